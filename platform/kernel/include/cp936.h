@@ -1,0 +1,18 @@
+// Code page 936 (Simplified Chinese, GBK) text: the programs' own text encoding.
+#pragma once
+#include <string>
+#include <string_view>
+
+// True for a byte that starts a double-byte character (0x81-0xFE).
+inline bool IsCp936Lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Conversions; a byte sequence that does not convert is replaced by '?'.
+std::string cp936_to_utf8(std::string_view cp936);
+std::string utf8_to_cp936(std::string_view utf8);
+std::u16string cp936_to_utf16(std::string_view cp936);
+std::string utf16_to_cp936(std::u16string_view utf16);
+std::u32string cp936_to_utf32(std::string_view cp936);
+
+// A UTF-8 source literal as code page 936 text. The result lives as long as the program, so it can
+// stand wherever the programs use a fixed text: A936("初始化数据失败!").
+const char* A936(const char* utf8_literal);
