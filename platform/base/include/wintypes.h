@@ -120,6 +120,21 @@ typedef HKEY* PHKEY;
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 
+// 100-nanosecond intervals since 1 January 1601 (UTC).
+struct FILETIME { DWORD dwLowDateTime, dwHighDateTime; };
+typedef FILETIME* LPFILETIME;
+typedef const FILETIME* LPCFILETIME;
+struct SYSTEMTIME { WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds; };
+typedef SYSTEMTIME* LPSYSTEMTIME;
+union LARGE_INTEGER {
+    struct { DWORD LowPart; LONG HighPart; } u;
+    LONGLONG QuadPart;
+};
+typedef LARGE_INTEGER* PLARGE_INTEGER;
+// An exported function of unknown type; cast it to its real type before calling (void (*)() converts to
+// any function pointer type without a warning).
+typedef void (*FARPROC)();
+
 struct RECT { LONG left, top, right, bottom; };
 typedef RECT* LPRECT;
 typedef const RECT* LPCRECT;
@@ -184,3 +199,23 @@ extern const IID IID_IUnknown;
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_CANCELLED 1223L
+#define ERROR_TOO_MANY_OPEN_FILES 4L
+#define ERROR_INVALID_DRIVE 15L
+#define ERROR_NOT_READY 21L
+#define ERROR_HANDLE_DISK_FULL 39L
+#define ERROR_BAD_NETPATH 53L
+#define ERROR_DISK_FULL 112L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_NEGATIVE_SEEK 131L
+#define ERROR_BAD_PATHNAME 161L
+#define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+#define ERROR_DIRECTORY 267L
+#define ERROR_NOT_ENOUGH_QUOTA 1816L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
+#define ERROR_INVALID_FLAGS 1004L
+#define ERROR_CALL_NOT_IMPLEMENTED 120L
+#define ERROR_NOT_SUPPORTED 50L
+#define ERROR_DLL_INIT_FAILED 1114L
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#define ERROR_NOT_LOCKED 158L

@@ -1,0 +1,20 @@
+// TParameter: one named parameter of a query and its value.
+#pragma once
+#include "AnsiString.h"
+#include "Property.h"
+#include "TObject.h"
+#include "Variant.h"
+
+class TParameter : public TObject {
+public:
+    explicit TParameter(const AnsiString& name) : Name(name) {}
+    const AnsiString Name;
+
+    Variant GetValue() const { return value_; }
+    void SetValue(const Variant& v) { value_ = v; }
+    // A text or a date value (TDateTime); Variant::Null() for no value.
+    Property<TParameter, Variant, &TParameter::GetValue, &TParameter::SetValue> Value{this};
+
+private:
+    Variant value_;
+};

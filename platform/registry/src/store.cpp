@@ -1,0 +1,600 @@
+// The registry file: a human-readable text in the machine root.
+//
+//   ; comment lines start with a semicolon
+//   NextKeyId=42
+//   [HKEY_CURRENT_USER\Software\Example] #17
+//   @=sz:"default value"
+//   "Install_Path"=sz:"C:\\Program Files\\Example\\"
+//   "Count"=dword:0000002a
+//   "Blob"=hex(3):00,01,ff
+//   ; end
+//
+// Every key has a section, also a key without values; "#17" is the key's serial number. Text is
+// written as UTF-8 wherever code page 936 text converts to it and back unchanged; every other byte
+// appears as an escape: \xHH inside quoted texts, %HH inside key names. REG_SZ and REG_EXPAND_SZ data
+// with exactly one terminating zero byte is written as a quoted text (sz: / expand:), a REG_DWORD of
+// four bytes as dword:, anything else as hex(type): bytes, so every value reads back byte for byte.
+#include "store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "cp936.h"
+#include "regstore.h"
+#include "vfs.h"
+#include "winreg.h"
+
+namespace regstore {
+
+namespace {
+
+const char* const kRootNames[kRootCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                            "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
+
+bool is_lead(unsigned char c) { return IsCp936Lead(c); }
+
+// Upper case, as the registry orders names.
+unsigned char fold_byte(unsigned char c) { return (c >= 'a' && c <= 'z') ? (unsigned char)(c - 'a' + 'A') : c; }
+
+// UTF-8 for a double-byte character when it converts both ways unchanged; "" otherwise.
+const std::string& pair_utf8(unsigned char lead, unsigned char trail) {
+    static std::mutex mu;
+    static std::unordered_map<unsigned, std::string> cache;
+    std::lock_guard<std::mutex> lock(mu);
+    unsigned k = (unsigned)lead << 8 | trail;
+    auto it = cache.find(k);
+    if (it != cache.end()) return it->second;
+    char pair[2] = {(char)lead, (char)trail};
+    std::string u = cp936_to_utf8(std::string_view(pair, 2));
+    if (utf8_to_cp936(u) != std::string_view(pair, 2)) u.clear();
+    return cache.emplace(k, std::move(u)).first->second;
+}
+
+const char kHex[] = "0123456789abcdef";
+
+void put_hex_byte(std::string& out, char prefix1, char prefix2, unsigned char c) {
+    if (prefix1) out += prefix1;
+    if (prefix2) out += prefix2;
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+}
+
+// Writes code page 936 bytes as readable text. `quoted` selects the escapes of quoted texts
+// (backslash escapes) or of key names (%HH).
+void encode(std::string& out, std::string_view s, bool quoted) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = (unsigned char)s[i];
+        if (c >= 0x80) {
+            if (is_lead(c) && i + 1 < s.size()) {
+                const std::string& u = pair_utf8(c, (unsigned char)s[i + 1]);
+                if (!u.empty()) {
+                    out += u;
+                    ++i;
+                    continue;
+                }
+            }
+            if (quoted)
+                put_hex_byte(out, '\\', 'x', c);
+            else
+                put_hex_byte(out, '%', 0, c);
+            continue;
+        }
+        if (quoted) {
+            switch (c) {
+            case '\\': out += "\\\\"; continue;
+            case '"': out += "\\\""; continue;
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\t': out += "\\t"; continue;
+            default: break;
+            }
+            if (c < 0x20 || c == 0x7F)
+                put_hex_byte(out, '\\', 'x', c);
+            else
+                out += (char)c;
+        } else {
+            if (c < 0x20 || c == 0x7F || c == '%' || c == '[' || c == ']' || c == '#' || c == '\\')
+                put_hex_byte(out, '%', 0, c);
+            else
+                out += (char)c;
+        }
+    }
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool read_hex_byte(std::string_view s, size_t at, unsigned char& c) {
+    if (at + 2 > s.size()) return false;
+    int h = hex_digit(s[at]), l = hex_digit(s[at + 1]);
+    if (h < 0 || l < 0) return false;
+    c = (unsigned char)(h << 4 | l);
+    return true;
+}
+
+// Appends a run of UTF-8 bytes as code page 936.
+void flush_utf8(std::string& out, std::string& run) {
+    if (run.empty()) return;
+    out += utf8_to_cp936(run);
+    run.clear();
+}
+
+// Reads a quoted text starting at s[pos] == '"'; pos ends after the closing quote.
+bool decode_quoted(std::string_view s, size_t& pos, std::string& out) {
+    if (pos >= s.size() || s[pos] != '"') return false;
+    ++pos;
+    std::string run;
+    while (pos < s.size()) {
+        unsigned char c = (unsigned char)s[pos];
+        if (c >= 0x80) {
+            run += (char)c;
+            ++pos;
+            continue;
+        }
+        flush_utf8(out, run);
+        if (c == '"') {
+            ++pos;
+            return true;
+        }
+        if (c != '\\') {
+            out += (char)c;
+            ++pos;
+            continue;
+        }
+        if (pos + 1 >= s.size()) return false;
+        char e = s[pos + 1];
+        pos += 2;
+        switch (e) {
+        case '\\': out += '\\'; break;
+        case '"': out += '"'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'x': {
+            unsigned char b;
+            if (!read_hex_byte(s, pos, b)) return false;
+            out += (char)b;
+            pos += 2;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return false;
+}
+
+bool decode_name(std::string_view s, std::string& out) {
+    std::string run;
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = (unsigned char)s[i];
+        if (c >= 0x80) {
+            run += (char)c;
+            continue;
+        }
+        flush_utf8(out, run);
+        if (c == '%') {
+            unsigned char b;
+            if (!read_hex_byte(s, i + 1, b)) return false;
+            out += (char)b;
+            i += 2;
+        } else {
+            out += (char)c;
+        }
+    }
+    flush_utf8(out, run);
+    return true;
+}
+
+void write_value(std::string& out, const Value& v) {
+    if (v.name.empty()) {
+        out += '@';
+    } else {
+        out += '"';
+        encode(out, v.name, true);
+        out += '"';
+    }
+    out += '=';
+    const std::string& d = v.data;
+    bool text_form = (v.type == REG_SZ || v.type == REG_EXPAND_SZ) && !d.empty() && d.back() == '\0' &&
+                     d.find('\0') == d.size() - 1;
+    if (text_form) {
+        out += v.type == REG_SZ ? "sz:\"" : "expand:\"";
+        encode(out, std::string_view(d).substr(0, d.size() - 1), true);
+        out += '"';
+    } else if (v.type == REG_DWORD && d.size() == 4) {
+        uint32_t n = (uint32_t)(unsigned char)d[0] | (uint32_t)(unsigned char)d[1] << 8 |
+                     (uint32_t)(unsigned char)d[2] << 16 | (uint32_t)(unsigned char)d[3] << 24;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "dword:%08x", (unsigned)n);
+        out += buf;
+    } else {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "hex(%x):", (unsigned)v.type);
+        out += buf;
+        for (size_t i = 0; i < d.size(); ++i) {
+            if (i) out += ',';
+            put_hex_byte(out, 0, 0, (unsigned char)d[i]);
+        }
+    }
+    out += '\n';
+}
+
+void write_key(std::string& out, const Key& k, const std::string& path) {
+    out += '[';
+    out += path;
+    out += "] #";
+    out += std::to_string(k.id);
+    out += '\n';
+    for (const Value& v : k.values) write_value(out, v);
+    for (const auto& sub : k.subs) {
+        std::string p = path;
+        p += '\\';
+        encode(p, sub->name, false);
+        write_key(out, *sub, p);
+    }
+}
+
+bool parse_value(std::string_view line, Value& v) {
+    size_t pos = 0;
+    if (line.empty()) return false;
+    if (line[0] == '@') {
+        pos = 1;
+    } else if (!decode_quoted(line, pos, v.name) || v.name.empty()) {
+        return false;
+    }
+    if (pos >= line.size() || line[pos] != '=') return false;
+    std::string_view rest = line.substr(pos + 1);
+    auto starts = [&](std::string_view p) { return rest.substr(0, p.size()) == p; };
+    if (starts("sz:") || starts("expand:")) {
+        v.type = starts("sz:") ? REG_SZ : REG_EXPAND_SZ;
+        size_t q = rest.find(':') + 1;
+        std::string_view qs = rest.substr(q);
+        size_t p = 0;
+        if (!decode_quoted(qs, p, v.data) || p != qs.size()) return false;
+        v.data += '\0';
+        return true;
+    }
+    if (starts("dword:")) {
+        std::string_view h = rest.substr(6);
+        if (h.size() != 8) return false;
+        uint32_t n = 0;
+        for (char c : h) {
+            int d = hex_digit(c);
+            if (d < 0) return false;
+            n = n << 4 | (uint32_t)d;
+        }
+        v.type = REG_DWORD;
+        v.data.assign({(char)(n & 0xFF), (char)(n >> 8 & 0xFF), (char)(n >> 16 & 0xFF), (char)(n >> 24 & 0xFF)});
+        return true;
+    }
+    if (starts("hex(")) {
+        size_t close = rest.find("):");
+        if (close == std::string_view::npos || close == 4) return false;
+        uint32_t t = 0;
+        for (char c : rest.substr(4, close - 4)) {
+            int d = hex_digit(c);
+            if (d < 0 || t > 0x0FFFFFFF) return false;
+            t = t << 4 | (uint32_t)d;
+        }
+        v.type = t;
+        std::string_view bytes = rest.substr(close + 2);
+        for (size_t i = 0; i < bytes.size();) {
+            unsigned char b;
+            if (!read_hex_byte(bytes, i, b)) return false;
+            v.data += (char)b;
+            i += 2;
+            if (i < bytes.size()) {
+                if (bytes[i] != ',') return false;
+                ++i;
+                if (i == bytes.size()) return false;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+Key* add_sub(Key& parent, std::string name, uint64_t id) {
+    size_t at = parent.lower_bound(name);
+    auto k = std::make_unique<Key>();
+    k->name = std::move(name);
+    k->id = id;
+    Key* raw = k.get();
+    parent.subs.insert(parent.subs.begin() + (ptrdiff_t)at, std::move(k));
+    return raw;
+}
+
+// The section header "[path] #id": finds or makes the key, with its serial number.
+Key* parse_section(std::string_view line, Tree& tree, std::unordered_set<uint64_t>& seen) {
+    size_t close = line.rfind(']');
+    if (line.empty() || line[0] != '[' || close == std::string_view::npos) return nullptr;
+    std::string_view path = line.substr(1, close - 1);
+    std::string_view tail = line.substr(close + 1);
+    uint64_t id = 0;
+    if (tail.substr(0, 2) == " #") {
+        for (char c : tail.substr(2)) {
+            if (c < '0' || c > '9') return nullptr;
+            id = id * 10 + (uint64_t)(c - '0');
+        }
+    } else if (!tail.empty()) {
+        return nullptr;
+    }
+    size_t bs = path.find('\\');
+    std::string_view root = path.substr(0, bs);
+    int r = -1;
+    for (int i = 0; i < kRootCount; ++i)
+        if (root == kRootNames[i]) r = i;
+    if (r < 0) return nullptr;
+    Key* k = &tree.roots[r];
+    while (bs != std::string_view::npos) {
+        size_t next = path.find('\\', bs + 1);
+        std::string name;
+        if (!decode_name(path.substr(bs + 1, next == std::string_view::npos ? std::string_view::npos : next - bs - 1),
+                         name) ||
+            name.empty())
+            return nullptr;
+        Key* sub = k->find(name);
+        if (!sub) {
+            sub = add_sub(*k, std::move(name), 0);
+        }
+        k = sub;
+        bs = next;
+    }
+    // A serial number is kept once; a repeated one (a hand-edited file) gets a new number.
+    if (id && k != &tree.roots[r] && k->id != id && !seen.count(id)) {
+        k->id = id;
+        seen.insert(id);
+    }
+    return k;
+}
+
+void fill_missing_ids(Key& k, Tree& tree) {
+    if (!k.id) k.id = tree.take_id();
+    for (auto& s : k.subs) fill_missing_ids(*s, tree);
+}
+
+uint64_t max_id(const Key& k) {
+    uint64_t m = k.id;
+    for (const auto& s : k.subs) m = std::max(m, max_id(*s));
+    return m;
+}
+
+}  // namespace
+
+const char* root_name(int root) { return root >= 0 && root < kRootCount ? kRootNames[root] : ""; }
+
+Tree::Tree() {
+    for (int i = 0; i < kRootCount; ++i) {
+        roots[i].name = kRootNames[i];
+        roots[i].id = (uint64_t)i + 1;
+    }
+}
+
+std::string fold(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = (unsigned char)name[i];
+        if (is_lead(c) && i + 1 < name.size()) {
+            out += (char)c;
+            out += name[++i];
+        } else {
+            out += (char)fold_byte(c);
+        }
+    }
+    return out;
+}
+
+int compare_names(std::string_view a, std::string_view b) {
+    std::string fa = fold(a), fb = fold(b);
+    return fa.compare(fb);
+}
+
+std::vector<std::string> split_path(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (size_t i = 0; i < path.size(); ++i) {
+        unsigned char c = (unsigned char)path[i];
+        if (is_lead(c) && i + 1 < path.size()) {
+            cur += (char)c;
+            cur += path[++i];
+        } else if (c == '\\') {
+            if (!cur.empty()) parts.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += (char)c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(std::move(cur));
+    return parts;
+}
+
+size_t Key::lower_bound(std::string_view sub) const {
+    std::string f = fold(sub);
+    size_t lo = 0, hi = subs.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (fold(subs[mid]->name) < f)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+Key* Key::find(std::string_view sub) const {
+    size_t at = lower_bound(sub);
+    if (at < subs.size() && compare_names(subs[at]->name, sub) == 0) return subs[at].get();
+    return nullptr;
+}
+
+Value* Key::find_value(std::string_view value_name) {
+    for (Value& v : values)
+        if (compare_names(v.name, value_name) == 0) return &v;
+    return nullptr;
+}
+
+std::string serialize(const Tree& tree) {
+    std::string out =
+        "; Registry of this machine. One [key] section per key, its values below it.\n"
+        "; @ is the default value; sz: and expand: hold texts, dword: a number, hex(type): raw bytes.\n";
+    out += "NextKeyId=" + std::to_string(tree.next_id) + "\n";
+    for (int r = 0; r < kRootCount; ++r) write_key(out, tree.roots[r], kRootNames[r]);
+    out += "; end\n";
+    return out;
+}
+
+bool parse(std::string_view text, Tree& tree) {
+    tree = Tree();
+    Key* cur = nullptr;
+    uint64_t next = 0;
+    std::unordered_set<uint64_t> seen;
+    for (uint64_t i = 1; i <= kRootCount; ++i) seen.insert(i);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            cur = parse_section(line, tree, seen);
+            if (!cur) return false;
+            continue;
+        }
+        if (!cur) {
+            if (line.substr(0, 10) != "NextKeyId=") return false;
+            for (char c : line.substr(10)) {
+                if (c < '0' || c > '9') return false;
+                next = next * 10 + (uint64_t)(c - '0');
+            }
+            continue;
+        }
+        Value v;
+        if (!parse_value(line, v)) return false;
+        if (Value* old = cur->find_value(v.name))
+            *old = std::move(v);
+        else
+            cur->values.push_back(std::move(v));
+    }
+    uint64_t m = 0;
+    for (auto& r : tree.roots) m = std::max(m, max_id(r));
+    tree.next_id = std::max(next, m + 1);
+    for (auto& r : tree.roots) fill_missing_ids(r, tree);
+    return true;
+}
+
+std::string file_path() { return vfs::root() + "/registry.txt"; }
+std::string lock_path() { return vfs::root() + "/registry.lock"; }
+
+namespace {
+
+bool read_all(const std::string& path, std::string& out, bool& missing) {
+    missing = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        return missing;
+    }
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buf, (size_t)n);
+    }
+    ::close(fd);
+    return true;
+}
+
+bool write_atomically(const std::string& path, const std::string& text) {
+    static std::atomic<unsigned> serial{0};
+    std::string tmp = path + "." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        done += (size_t)n;
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    std::string dir = path.substr(0, path.rfind('/'));
+    int dfd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+// One lock for the threads of this process on top of the file lock between processes.
+std::mutex& process_lock() {
+    static std::mutex mu;
+    return mu;
+}
+
+}  // namespace
+
+LONG transact(bool write, const std::function<LONG(Tree&, bool& changed)>& fn) {
+    std::lock_guard<std::mutex> guard(process_lock());
+    std::string lpath = lock_path();
+    int lfd = ::open(lpath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lfd < 0) return ERROR_ACCESS_DENIED;
+    while (::flock(lfd, write ? LOCK_EX : LOCK_SH) != 0) {
+        if (errno != EINTR) {
+            ::close(lfd);
+            return ERROR_ACCESS_DENIED;
+        }
+    }
+    LONG rc;
+    std::string text;
+    bool missing = false;
+    Tree tree;
+    if (!read_all(file_path(), text, missing)) {
+        rc = ERROR_REGISTRY_CORRUPT;
+    } else if (!missing && !parse(text, tree)) {
+        rc = ERROR_REGISTRY_CORRUPT;
+    } else {
+        bool changed = false;
+        rc = fn(tree, changed);
+        if (rc == ERROR_SUCCESS && changed && write && !write_atomically(file_path(), serialize(tree)))
+            rc = ERROR_CANTWRITE;
+    }
+    ::flock(lfd, LOCK_UN);
+    ::close(lfd);
+    return rc;
+}
+
+}  // namespace regstore

@@ -1,0 +1,60 @@
+// The registry tree in memory and its text file.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wintypes.h"
+
+namespace regstore {
+
+struct Value {
+    std::string name;  // "" = the default value
+    DWORD type = 0;
+    std::string data;  // the bytes as stored
+};
+
+struct Key {
+    std::string name;
+    uint64_t id = 0;                         // never reused, so a stale handle can tell
+    std::vector<Value> values;               // in the order they were made
+    std::vector<std::unique_ptr<Key>> subs;  // sorted by name, letter case ignored
+
+    Key* find(std::string_view sub) const;
+    Value* find_value(std::string_view value_name);
+    // Index of the sub-key, or of the place where it would go.
+    size_t lower_bound(std::string_view sub) const;
+};
+
+constexpr int kRootCount = 5;
+// Root indices: 0 HKEY_CLASSES_ROOT, 1 HKEY_CURRENT_USER, 2 HKEY_LOCAL_MACHINE, 3 HKEY_USERS,
+// 4 HKEY_CURRENT_CONFIG.
+const char* root_name(int root);
+
+struct Tree {
+    Key roots[kRootCount];
+    uint64_t next_id = kRootCount + 1;
+    Tree();
+    uint64_t take_id() { return next_id++; }
+};
+
+// Names: letter case of single-byte letters ignored; double-byte characters compared whole.
+std::string fold(std::string_view name);
+int compare_names(std::string_view a, std::string_view b);
+// A key path split at its backslashes (never at the second byte of a double-byte character);
+// empty parts are dropped.
+std::vector<std::string> split_path(std::string_view path);
+
+// The text file. parse() returns false for a file that is not a registry file.
+std::string serialize(const Tree& tree);
+bool parse(std::string_view text, Tree& tree);
+
+// Runs fn on the current tree under the file lock (shared when !write). When fn returns
+// ERROR_SUCCESS and set changed, the new tree is written atomically before the lock is released; a
+// failed write makes the result ERROR_CANTWRITE.
+LONG transact(bool write, const std::function<LONG(Tree&, bool& changed)>& fn);
+
+}  // namespace regstore

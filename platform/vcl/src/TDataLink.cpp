@@ -1,0 +1,31 @@
+#include "TDataLink.h"
+
+#include "TDataSet.h"
+#include "TDataSource.h"
+
+TDataLink::~TDataLink() { SetDataSource(nullptr); }
+
+void TDataLink::SetDataSource(TDataSource* source) {
+    if (source_ == source) return;
+    if (source_) source_->RemoveLink(this);
+    source_ = source;
+    if (source_) source_->AddLink(this);
+    ActiveChanged();
+}
+
+TDataSet* TDataLink::DataSet() const { return source_ ? source_->GetDataSet() : nullptr; }
+
+bool TDataLink::Active() const {
+    TDataSet* ds = DataSet();
+    return ds && ds->GetActive();
+}
+
+bool TDataLink::Editing() const {
+    TDataSet* ds = DataSet();
+    return ds && (ds->GetState() == dsEdit || ds->GetState() == dsInsert);
+}
+
+bool TDataLink::Edit() {
+    if (source_ && !Editing()) source_->Edit();
+    return Editing();
+}

@@ -1,0 +1,166 @@
+// The query component over real database files: connection strings, parameters, errors, the file.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "diary_fixture.h"
+#include "sqlite3.h"
+
+TEST(AdoConnectionStringTest, ValuesSurviveQuotingAndParsing) {
+    const char* values[] = {"C:\\Program Files\\Diary\\DATA\\Diary.mdb", "C:\\a;b\\DATA\\Diary.mdb", "C:\\it's\\x", "C:\\say \"hi\"\\x",
+                            "both ' and \" ;", " padded ", "", A936("C:\\日记 本\\DATA\\Diary.mdb")};
+    for (const char* v : values) {
+        AnsiString text = AnsiString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + QuoteConnectionValue(v) +
+                          ";Jet OLEDB:Database Password=" + QuoteConnectionValue(v) + ";Persist Security Info=False";
+        TConnectionSettings cs = ReadConnectionSettings(text);
+        EXPECT_EQ(cs.DataSource, v) << text.c_str();
+        EXPECT_EQ(cs.DatabasePassword, v) << text.c_str();
+        EXPECT_EQ(cs.Provider, "Microsoft.Jet.OLEDB.4.0");
+    }
+    EXPECT_EQ(QuoteConnectionValue("C:\\Program Files\\Diary\\DATA\\Diary.mdb"), "C:\\Program Files\\Diary\\DATA\\Diary.mdb");
+    auto pairs = ParseConnectionString(" provider = X ; ;data source=  C:\\d.mdb  ;junk;JET OLEDB:DATABASE PASSWORD='a;b'");
+    ASSERT_EQ(pairs.size(), 3u);
+    TConnectionSettings cs = ReadConnectionSettings(" provider = X ; ;data source=  C:\\d.mdb  ;JET OLEDB:DATABASE PASSWORD='a;b'");
+    EXPECT_EQ(cs.Provider, "X");
+    EXPECT_EQ(cs.DataSource, "C:\\d.mdb");
+    EXPECT_EQ(cs.DatabasePassword, "a;b");
+    EXPECT_THROW(ParseConnectionString("Data Source=\"C:\\open"), EDatabaseError);
+}
+
+TEST(AdoParametersTest, NamesAreReadFromTheSqlTextOnly) {
+    struct Case {
+        const char* sql;
+        std::vector<std::string> names;
+        const char* bound;
+    } cases[] = {
+        {"select * from Admin where UserName=:UserName and PassWord=:PassWord", {"UserName", "PassWord"},
+         "select * from Admin where UserName=?1 and PassWord=?2"},
+        {"Insert Into Diary(Content,Write_Date,Write_Time)Values(:Content,:Date,:Time)", {"Content", "Date", "Time"},
+         "Insert Into Diary(Content,Write_Date,Write_Time)Values(?1,?2,?3)"},
+        {"select * from Diary where Write_Date>=:Date1 and Write_Date<=:Date2", {"Date1", "Date2"},
+         "select * from Diary where Write_Date>=?1 and Write_Date<=?2"},
+        {"select ':no', \":no\", [:no] -- :no\n, :yes /* :no */ from t where a=:YES", {"yes"},
+         "select ':no', \":no\", [:no] -- :no\n, ?1 /* :no */ from t where a=?1"},
+        {"select 'it''s :no' from t where x::int = :_a1", {"_a1"}, "select 'it''s :no' from t where x::int = ?1"},
+        {"select 1 where :1 = ':'", {}, "select 1 where :1 = ':'"},
+    };
+    for (const auto& c : cases) {
+        TParameters p;
+        p.ParseSQL(c.sql);
+        std::vector<std::string> names;
+        for (int i = 0; i < p.Count(); ++i) names.push_back(p.Items(i)->Name.str());
+        EXPECT_EQ(names, c.names) << c.sql;
+        EXPECT_EQ(p.BoundSQL(), c.bound);
+    }
+    TParameters p;
+    p.ParseSQL("select :UserName");
+    EXPECT_EQ(p.ParamByName("username"), p.Items(0));
+    EXPECT_THROW(p.ParamByName("PassWord"), EDatabaseError);
+}
+
+TEST_F(DiaryDbTest, ChangingTheSqlClosesTheQueryAndForgetsOldParameterValues) {
+    auto q = Query("select * from Admin where UserName=:UserName");
+    q->Parameters->ParamByName("UserName")->Value = "Diary";
+    q->Open();
+    EXPECT_TRUE(q->Active);
+    q->SQL->Clear();
+    EXPECT_FALSE(q->Active);
+    q->SQL->Add("select * from Admin where UserName=:UserName");
+    EXPECT_EQ(DbError([&] { q->Open(); }), "No value given for the parameter 'UserName'");
+    EXPECT_FALSE(q->Active);
+}
+
+TEST_F(DiaryDbTest, AMissingFileIsReportedWithItsPathAndNeverCreated) {
+    AnsiString other = "C:\\Elsewhere\\";
+    auto q = Query("select * from Admin", DiaryConnectionString(other, kTestKey));
+    EXPECT_EQ(DbError([&] { q->Open(); }), "Could not find the database file 'C:\\Elsewhere\\DATA\\Diary.mdb'");
+    EXPECT_EQ(DbError([&] { q->ExecSQL(); }), "Could not find the database file 'C:\\Elsewhere\\DATA\\Diary.mdb'");
+    struct stat st {};
+    EXPECT_NE(stat(HostFile(other).c_str(), &st), 0);
+    EXPECT_FALSE(q->Active);
+}
+
+TEST_F(DiaryDbTest, EveryOpenConnectsAfreshFromTheConnectionString) {
+    auto q = Query("select * from Admin");
+    q->Open();
+    EXPECT_EQ(q->RecordCount, 1);
+    std::filesystem::rename(HostFile(folder), HostFile(folder) + ".away");
+    EXPECT_EQ(q->RecordCount, 1) << "an open result stays as it was fetched";
+    q->Close();
+    EXPECT_EQ(DbError([&] { q->Open(); }).rfind("Could not find the database file", 0), 0u);
+    std::filesystem::rename(HostFile(folder) + ".away", HostFile(folder));
+    q->Open();
+    EXPECT_EQ(q->RecordCount, 1);
+    q->ConnectionString = DiaryConnectionString(folder, "changed");
+    EXPECT_FALSE(q->Active) << "a new connection string closes the query";
+    EXPECT_EQ(DbError([&] { q->Open(); }).rfind("Not a valid database password", 0), 0u);
+}
+
+TEST_F(DiaryDbTest, AWrongDatabasePasswordFailsAtOpenWithItsOwnMessage) {
+    auto q = Query("select * from Admin", DiaryConnectionString(folder, "not-the-key"));
+    std::string msg = DbError([&] { q->Open(); });
+    EXPECT_EQ(msg.rfind("Not a valid database password for the database file 'C:\\Program Files\\Diary\\DATA\\Diary.mdb'", 0), 0u) << msg;
+    EXPECT_EQ(msg.find("not-the-key"), std::string::npos) << "the password is never shown";
+    EXPECT_EQ(msg.find(kTestKey), std::string::npos);
+}
+
+TEST_F(DiaryDbTest, SqlErrorsNameWhatIsWrong) {
+    struct Case {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"select * from Diaries", "The database has no table 'Diaries'"},
+        {"select * from Diary where Mood=1", "No column 'Mood' in the tables the query names"},
+        {"selec * from Diary", "SQL error while preparing the query: near \"selec\": syntax error"},
+        {"Insert Into Diary(Content)Values('x')", "The SQL text returns no result set (run it with ExecSQL)"},
+        {"select * from Diary; delete from Diary", "The SQL text holds more than one statement"},
+    };
+    for (const auto& c : cases) {
+        auto q = Query(c.sql);
+        EXPECT_EQ(DbError([&] { q->Open(); }), c.message) << c.sql;
+        EXPECT_FALSE(q->Active);
+    }
+    EXPECT_EQ(Count("select * from Diary"), 0) << "the refused insert wrote nothing";
+    auto q = Query("Insert Into Admin(UserName,PassWord)Values('diary','x')");
+    EXPECT_EQ(DbError([&] { q->ExecSQL(); }).rfind("The row was refused by the database", 0), 0u) << "user names are unique, any case";
+}
+
+TEST_F(DiaryDbTest, ASecondProgramsWriteLockIsACleanError) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(HostFile(folder).c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_key(other, kTestKey, static_cast<int>(strlen(kTestKey)));
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto q = Query("select * from Admin");
+    EXPECT_EQ(DbError([&] { q->Open(); }), "The database file 'C:\\Program Files\\Diary\\DATA\\Diary.mdb' is locked by another program");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    q->Open();
+    EXPECT_EQ(q->RecordCount, 1);
+}
+
+TEST_F(DiaryDbTest, AnOpenResultHoldsNoLock) {
+    AddEntry("one", "2004-8-5");
+    auto browse = Query("select * from Diary");
+    browse->Open();
+    AddEntry("two", "2004-8-5");  // another query writes while the result is shown
+    browse->Edit();
+    browse->FieldByName("Content")->AsString = "one, edited";
+    browse->Post();
+    EXPECT_EQ(Count("select * from Diary where Content='one, edited'"), 1);
+}
+
+TEST_F(DiaryDbTest, TheFileShowsNeitherContentsNorPasswordsWithoutTheKey) {
+    AddEntry("Meeting Alice at the harbour", "2004-8-5");
+    AddEntry(A936("今天天气很好"), "2004-8-6");
+    auto q = Query("select * from Admin");
+    q->Open();
+    std::string hash = q->FieldByName("PassWord")->AsString().str();
+    q->Close();
+    ASSERT_EQ(hash.rfind("$argon2id$", 0), 0u) << "the password is stored as a salted hash";
+    std::string raw = RawBytes(folder);
+    ASSERT_GT(raw.size(), 1000u);
+    for (const std::string& needle : {std::string("Meeting Alice"), cp936_to_utf8(A936("今天天气")), std::string("SQLite format"),
+                                      std::string("CREATE TABLE"), std::string("Write_Date"), std::string("Diary"), std::string("argon2"),
+                                      std::string("secret"), hash.substr(30, 16)})
+        EXPECT_EQ(raw.find(needle), std::string::npos) << needle;
+}

@@ -1,0 +1,311 @@
+// The LZW decoder of KMRW members against streams of the packing tool's encoder and handmade ones.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lzw.h"
+#include "lzw_encode.h"
+
+namespace {
+
+// The decoder's callbacks are plain functions; they reach the test's buffers through these.
+struct Memory {
+    const std::vector<uint8_t>* input = nullptr;
+    size_t read_pos = 0;
+    size_t max_request = 0;  // the largest count the decoder asked for
+    bool asked_beyond = false;  // the decoder asked for more than the packed size allowed
+    size_t packed_size = 0;
+    size_t short_after = SIZE_MAX;  // the source delivers nothing after this many bytes
+    std::vector<uint8_t> output;
+    size_t fail_write_at = SIZE_MAX;
+    int progress_calls = 0;
+} g;
+
+int read_memory(BYTE* buffer, int count) {
+    if (static_cast<size_t>(count) > g.max_request) g.max_request = static_cast<size_t>(count);
+    if (g.read_pos + static_cast<size_t>(count) > g.packed_size) g.asked_beyond = true;
+    size_t end = std::min(g.input->size(), g.short_after);
+    size_t left = end > g.read_pos ? end - g.read_pos : 0;
+    size_t n = std::min(left, static_cast<size_t>(count));
+    memcpy(buffer, g.input->data() + g.read_pos, n);
+    g.read_pos += n;
+    return static_cast<int>(n);
+}
+
+int write_memory(BYTE value) {
+    if (g.output.size() >= g.fail_write_at) return 0;
+    g.output.push_back(value);
+    return 1;
+}
+
+void count_progress() { ++g.progress_calls; }
+
+// Decodes stream (the first packed_size bytes count as packed data) with the extraction's block size.
+int decode(const std::vector<uint8_t>& stream, CLzwDecoder& decoder, long packed_size = -1) {
+    g = Memory{};
+    g.input = &stream;
+    g.packed_size = packed_size < 0 ? stream.size() : static_cast<size_t>(packed_size);
+    return decoder.Decode(static_cast<int>(g.packed_size), read_memory, write_memory, 1024, nullptr, 0);
+}
+
+int decode(const std::vector<uint8_t>& stream, long packed_size = -1) {
+    CLzwDecoder decoder;
+    return decode(stream, decoder, packed_size);
+}
+
+std::vector<uint8_t> codes(std::initializer_list<std::pair<unsigned, int>> list) {
+    pack::BitWriter w;
+    for (auto [code, width] : list) w.put(code, width);
+    return w.finish();
+}
+
+std::vector<uint8_t> random_bytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (auto& b : v) b = static_cast<uint8_t>(rng());
+    return v;
+}
+
+// Text-like data: words from a small vocabulary with occasional binary runs, so strings of every
+// length appear and the table fills several times.
+std::vector<uint8_t> mixed_data(size_t n, uint32_t seed) {
+    static const char* words[] = {"setup ", "install ", "folder ", "\xB0\xB2\xD7\xB0 ", "file\r\n", "unwise ",
+                                  "registry ", "shortcut ", "0123456789", "program "};
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v;
+    v.reserve(n);
+    while (v.size() < n) {
+        if (rng() % 16 == 0) {
+            for (int i = 0, k = static_cast<int>(rng() % 64); i < k; ++i) v.push_back(static_cast<uint8_t>(rng()));
+        } else {
+            const char* w = words[rng() % 10];
+            v.insert(v.end(), w, w + strlen(w));
+        }
+    }
+    v.resize(n);
+    return v;
+}
+
+struct RoundTrip {
+    const char* name;
+    std::vector<uint8_t> data;
+    int min_clears;  // clear codes the stream must hold, the first included
+    int max_width;   // widest code the stream must reach
+};
+
+class LzwRoundTrip : public ::testing::TestWithParam<int> {};
+
+std::vector<RoundTrip>& round_trips() {
+    static std::vector<RoundTrip> cases = [] {
+        std::vector<RoundTrip> c;
+        c.push_back({"empty", {}, 1, 9});
+        c.push_back({"one byte", {0x00}, 1, 9});
+        c.push_back({"tiny", {'a', 'b', 'a', 'b', 'a', 'b', 'a'}, 1, 9});
+        c.push_back({"incompressible", random_bytes(256 * 1024, 7), 20, 12});
+        c.push_back({"repetitive", std::vector<uint8_t>(1 << 20, 0xAA), 1, 11});
+        // One growing string fills the whole table: the longest strings the table can hold.
+        c.push_back({"one long run", std::vector<uint8_t>(8 << 20, 'a'), 2, 12});
+        c.push_back({"multi-megabyte mix", mixed_data(3 << 20, 11), 4, 12});
+        return c;
+    }();
+    return cases;
+}
+
+TEST_P(LzwRoundTrip, DecodesWhatTheEncoderWrote) {
+    const RoundTrip& rt = round_trips()[static_cast<size_t>(GetParam())];
+    pack::LzwStats stats;
+    const std::vector<uint8_t> stream = pack::lzw_encode(rt.data, &stats);
+    EXPECT_GE(stats.clears, rt.min_clears) << rt.name;
+    EXPECT_EQ(stats.max_width, rt.max_width) << rt.name;
+    CLzwDecoder decoder;
+    ASSERT_EQ(decode(stream, decoder), 1) << rt.name;
+    EXPECT_EQ(decoder.BytesWritten(), rt.data.size()) << rt.name;
+    EXPECT_EQ(decoder.NextCode(), stats.final_next) << rt.name;
+    ASSERT_TRUE(g.output == rt.data) << rt.name;
+    EXPECT_LE(g.max_request, 1024u);
+    EXPECT_FALSE(g.asked_beyond);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, LzwRoundTrip, ::testing::Range(0, 7));
+
+TEST(LzwDecoder, EmptySlotCaseAddsTheDoubledByte) {
+    CLzwDecoder decoder;
+    ASSERT_EQ(decode(codes({{256, 9}, {97, 9}, {258, 9}, {257, 9}}), decoder), 1);
+    EXPECT_EQ(g.output, (std::vector<uint8_t>{0x61, 0x61, 0x61}));
+    const BYTE* entry = decoder.GetEntry(258);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(CLzwDecoder::EntryLength(entry), 2);
+    EXPECT_EQ(CLzwDecoder::EntryBytes(entry)[0], 0x61);
+    EXPECT_EQ(CLzwDecoder::EntryBytes(entry)[1], 0x61);
+    EXPECT_EQ(decoder.GetEntry(259), nullptr);
+}
+
+TEST(LzwDecoder, ClearAndEndGiveNothing) {
+    EXPECT_EQ(decode(codes({{256, 9}, {257, 9}})), 1);
+    EXPECT_TRUE(g.output.empty());
+    // Two clears in a row leave no previous code: the literal after them adds no string.
+    CLzwDecoder decoder;
+    ASSERT_EQ(decode(codes({{256, 9}, {256, 9}, {98, 9}, {99, 9}, {257, 9}}), decoder), 1);
+    EXPECT_EQ(g.output, (std::vector<uint8_t>{'b', 'c'}));
+    EXPECT_EQ(decoder.NextCode(), 259);
+}
+
+// A stream of clear and n literals; the decoder's next free code is then 258 + n - 1.
+pack::BitWriter literals(int n) {
+    pack::BitWriter w;
+    w.put(256, 9);
+    int next = 258;
+    for (int i = 0; i < n; ++i) {
+        w.put(static_cast<unsigned>('A' + i % 26), pack::lzw_code_width(next));
+        if (i > 0) ++next;
+    }
+    return w;
+}
+
+TEST(LzwDecoder, WidthGrowsWhenTheNextFreeCodeReaches511) {
+    EXPECT_EQ(CLzwDecoder::CodeWidth(510), 9);
+    EXPECT_EQ(CLzwDecoder::CodeWidth(511), 10);
+    EXPECT_EQ(CLzwDecoder::CodeWidth(1022), 10);
+    EXPECT_EQ(CLzwDecoder::CodeWidth(1023), 11);
+    EXPECT_EQ(CLzwDecoder::CodeWidth(2047), 12);
+    EXPECT_EQ(CLzwDecoder::CodeWidth(4095), 13);
+
+    // 254 literals bring the next free code to 511: the end code must then come in 10 bits.
+    pack::BitWriter ten = literals(254);
+    ten.put(257, 10);
+    CLzwDecoder decoder;
+    ASSERT_EQ(decode(ten.finish(), decoder), 1);
+    EXPECT_EQ(decoder.NextCode(), 511);
+    EXPECT_EQ(g.output.size(), 254u);
+
+    pack::BitWriter nine = literals(254);
+    nine.put(257, 9);
+    EXPECT_EQ(decode(nine.finish()), 0);
+
+    // One literal fewer, and 9 bits are still right.
+    pack::BitWriter before = literals(253);
+    before.put(257, 9);
+    EXPECT_EQ(decode(before.finish()), 1);
+}
+
+TEST(LzwDecoder, FullTableEndsWith13BitCodesAndRefusesAnotherEntry) {
+    // 3839 literals fill slots 258 to 4095; the next code is read with 13 bits.
+    pack::BitWriter full = literals(3839);
+    full.put(257, 13);
+    CLzwDecoder decoder;
+    ASSERT_EQ(decode(full.finish(), decoder), 1);
+    EXPECT_EQ(decoder.NextCode(), 4096);
+    ASSERT_NE(decoder.GetEntry(4095), nullptr);
+
+    pack::BitWriter beyond = literals(3839);
+    beyond.put('A', 13);  // would add a string at slot 4096
+    beyond.put(257, 13);
+    EXPECT_EQ(decode(beyond.finish()), 0);
+    pack::BitWriter past = literals(3839);
+    past.put(4096, 13);
+    EXPECT_EQ(decode(past.finish()), 0);
+}
+
+TEST(LzwDecoder, CorruptStreamsGiveZero) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> stream;
+    };
+    const Case cases[] = {
+        {"code above the next free code", codes({{256, 9}, {97, 9}, {260, 9}, {257, 9}})},
+        {"empty slot without a previous code", codes({{258, 9}, {257, 9}})},
+        {"string code right after a clear", codes({{256, 9}, {97, 9}, {98, 9}, {256, 9}, {258, 9}, {257, 9}})},
+        {"end code missing", codes({{256, 9}, {97, 9}, {98, 9}})},
+        {"no input at all", {}},
+        {"half a code", {0x80}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decode(c.stream), 0) << c.name;
+}
+
+TEST(LzwDecoder, CutStreamKeepsThePrefixAndReadsNoFurther) {
+    const std::vector<uint8_t> data = mixed_data(200000, 5);
+    std::vector<uint8_t> stream = pack::lzw_encode(data);
+    for (size_t cut : {size_t(1), size_t(2), size_t(100), size_t(1023), size_t(1024), size_t(1025), stream.size() / 2,
+                       stream.size() - 1}) {
+        // Cut by the packed size given to the decoder (the source still holds more).
+        ASSERT_EQ(decode(stream, static_cast<long>(cut)), 0) << cut;
+        EXPECT_FALSE(g.asked_beyond) << cut;
+        EXPECT_LE(g.read_pos, cut);
+        ASSERT_LE(g.output.size(), data.size());
+        EXPECT_TRUE(std::equal(g.output.begin(), g.output.end(), data.begin())) << cut;
+        // Cut by a source that ends early.
+        g = Memory{};
+        g.input = &stream;
+        g.packed_size = stream.size();
+        g.short_after = cut;
+        CLzwDecoder decoder;
+        EXPECT_EQ(decoder.Decode(static_cast<int>(stream.size()), read_memory, write_memory, 1024, nullptr, 0), 0);
+        EXPECT_TRUE(std::equal(g.output.begin(), g.output.end(), data.begin())) << cut;
+    }
+}
+
+TEST(LzwDecoder, FailedWriteStopsTheDecode) {
+    const std::vector<uint8_t> data = mixed_data(10000, 3);
+    const std::vector<uint8_t> stream = pack::lzw_encode(data);
+    g = Memory{};
+    g.input = &stream;
+    g.packed_size = stream.size();
+    g.fail_write_at = 5000;
+    CLzwDecoder decoder;
+    EXPECT_EQ(decoder.Decode(static_cast<int>(stream.size()), read_memory, write_memory, 1024, nullptr, 0), 0);
+    EXPECT_EQ(g.output.size(), 5000u);
+}
+
+TEST(LzwDecoder, ProgressAtEveryStep) {
+    const std::vector<uint8_t> data = mixed_data(100000, 9);
+    const std::vector<uint8_t> stream = pack::lzw_encode(data);
+    g = Memory{};
+    g.input = &stream;
+    g.packed_size = stream.size();
+    CLzwDecoder decoder;
+    ASSERT_EQ(decoder.Decode(static_cast<int>(stream.size()), read_memory, write_memory, 1024, count_progress, 1000), 1);
+    EXPECT_EQ(g.progress_calls, 100);
+}
+
+TEST(LzwDecoder, RandomBytesNeverCrash) {
+    // Arbitrary input decodes to something or fails; the sanitizers watch the buffers meanwhile.
+    for (uint32_t seed = 0; seed < 300; ++seed) {
+        std::vector<uint8_t> stream = random_bytes(1 + seed * 7, seed);
+        if (seed % 2) {
+            stream[0] = 0x80;  // starts with a clear code
+            stream[1] &= 0x7F;
+        }
+        int r = decode(stream);
+        EXPECT_TRUE(r == 0 || r == 1);
+    }
+}
+
+TEST(BitBuffer, ReadsMostSignificantBitFirstAndCompactsKeepingTheBitOffset) {
+    CBitBuffer bits;
+    const BYTE data[] = {0xA5, 0x0F, 0xF0};
+    EXPECT_EQ(bits.Append(data, 3), 0);  // nothing allocated
+    ASSERT_EQ(bits.Alloc(4 * 8), 1);
+    EXPECT_EQ(bits.Capacity(), 4);
+    ASSERT_EQ(bits.Append(data, 3), 1);
+    EXPECT_EQ(bits.ReadBits(3), 0b101);
+    EXPECT_EQ(bits.ReadBits(9), 0b001010000);
+    EXPECT_EQ(bits.BytesLeft(), 2);  // 12 bits left
+    bits.Compact();
+    EXPECT_EQ(bits.ReadPos(), 4);
+    EXPECT_EQ(bits.WritePos(), 16);
+    EXPECT_EQ(bits.Append(data, 3), 0);  // does not fit
+    ASSERT_EQ(bits.Append(data, 2), 1);
+    EXPECT_EQ(bits.ReadBits(4), 0xF);
+    EXPECT_EQ(bits.ReadBits(16), 0xF0A5);
+    EXPECT_EQ(bits.ReadBits(8), 0x0F);
+    EXPECT_EQ(bits.BitsLeft(), 0);
+    EXPECT_EQ(bits.ReadBits(5), 0);  // nothing past the write position is read
+    bits.Compact();
+    EXPECT_EQ(bits.ReadPos(), 0);
+    EXPECT_EQ(bits.WritePos(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The field table with its file, the trailer of a file, and the data block of a packed setup file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fieldtable.h"
+#include "scramble.h"
+#include "setup_writer.h"
+#include "setuphelpers.h"
+#include "test_files.h"
+#include "trailer.h"
+
+namespace {
+
+class FieldTableFile : public RootTest {};
+
+std::string scrambled(std::string s, const char* key) {
+    Scramble(reinterpret_cast<BYTE*>(s.data()), static_cast<int>(s.size()), key);
+    return s;
+}
+
+TEST_F(FieldTableFile, WrittenRecordReadsBackThroughAScrambledFile) {
+    CFieldTable out;
+    EXPECT_EQ(out.m_nColumns, 1);
+    EXPECT_EQ(out.m_nColumn, -1);
+    out.m_nColumns = 16;
+    for (int i = 0; i < 16; ++i) out.AddField(i == 3 ? "" : ("f" + std::to_string(i)).c_str());
+    int len = 0;
+    char* copy = out.GetCopy(len);
+    ASSERT_EQ(len, out.m_strText.GetLength());
+    EXPECT_EQ(copy[len], '\0');
+    std::string text(copy, static_cast<size_t>(len));
+    delete[] copy;
+    EXPECT_EQ(text.substr(text.size() - 6), "f15\x08\r\n");
+    put_file(root, "C:\\t\\block.bin", scrambled(text, g_pszDataBlockKey));
+
+    CFieldTable in;
+    ASSERT_EQ(in.LoadFile("C:\\t\\block.bin", g_pszDataBlockKey), 1);
+    for (int i = 0; i < 16; ++i) EXPECT_STREQ(in.NextField(), i == 3 ? "" : ("f" + std::to_string(i)).c_str());
+    EXPECT_STREQ(in.NextField(), "");
+}
+
+TEST_F(FieldTableFile, LoadFileKeysNulsAndFailures) {
+    // An empty key: the file's bytes as they are (it is plain, not the default key).
+    put_file(root, "C:\\t\\plain.txt", std::string("a\x07" "b\x07", 4));
+    CFieldTable plain;
+    ASSERT_EQ(plain.LoadFile("C:\\t\\plain.txt", ""), 1);
+    EXPECT_STREQ(plain.NextField(), "a");
+    EXPECT_STREQ(plain.NextField(), "b");
+
+    // Unscrambled bytes with a NUL: the text ends before it.
+    put_file(root, "C:\\t\\nul.bin", scrambled(std::string("ab\x07" "c\0d\x07", 7), "key"));
+    CFieldTable nul;
+    ASSERT_EQ(nul.LoadFile("C:\\t\\nul.bin", "key"), 1);
+    EXPECT_EQ(nul.m_strText.GetLength(), 4);
+    EXPECT_STREQ(nul.NextField(), "ab");
+    EXPECT_STREQ(nul.NextField(), "");
+
+    // A missing file: 0, the text unchanged.
+    CFieldTable missing;
+    missing.AddField("kept");
+    EXPECT_EQ(missing.LoadFile("C:\\t\\none.bin", "key"), 0);
+    EXPECT_STREQ(missing.m_strText, "kept\x08\r\n");
+    // A folder cannot be read as a table either.
+    put_file(root, "C:\\t\\dir\\x", "");
+    EXPECT_EQ(missing.LoadFile("C:\\t\\dir", "key"), 0);
+}
+
+TEST(FieldTableBuffer, EachProgramReadsItsLongestFieldWhole) {
+    CFieldTableT<4100> setup;
+    CFieldTableT<532> unwise;
+    const std::string f4099(4099, 's'), f531(531, 'u');
+    for (const std::string* f : {&f4099, &f531, &f4099}) {
+        setup.AddField(f->c_str());
+        unwise.AddField(f->c_str());
+    }
+    EXPECT_EQ(std::string(setup.NextField()), f4099);
+    EXPECT_EQ(std::string(setup.NextField()), f531);
+    EXPECT_EQ(std::string(unwise.NextField()), std::string(531, 's'));  // cut to the 532-byte buffer
+    EXPECT_EQ(std::string(unwise.NextField()), f531);
+    EXPECT_EQ(std::string(unwise.NextField()), std::string(531, 's'));
+    EXPECT_STREQ(unwise.NextField(), "");
+}
+
+TEST_F(FieldTableFile, TrailerAtTheEndOfAFile) {
+    put_file(root, "C:\\t\\shipped.exe", std::string(5000, '\x90') + "&LEN:3163,SEEK:5973374.");
+    LONG len = 0, seek = 0;
+    ASSERT_TRUE(ReadTrailer("C:\\t\\shipped.exe", len, seek));
+    EXPECT_EQ(len, 3163);
+    EXPECT_EQ(seek, 5973374);
+
+    // 127 bytes are enough; the '&' must stand within the last 126.
+    put_file(root, "C:\\t\\127.bin", "x&" + std::string(125, 'y'));
+    EXPECT_TRUE(ReadTrailer("C:\\t\\127.bin", len, seek));
+    put_file(root, "C:\\t\\127b.bin", "&" + std::string(126, 'y'));
+    EXPECT_FALSE(ReadTrailer("C:\\t\\127b.bin", len, seek));
+    put_file(root, "C:\\t\\short.bin", "&LEN:1,SEEK:0.");
+    EXPECT_FALSE(ReadTrailer("C:\\t\\short.bin", len, seek));
+    EXPECT_FALSE(ReadTrailer("C:\\t\\missing.bin", len, seek));
+}
+
+// A setup file from the packing tool, and its block loaded as the programs load it.
+class DataBlock : public RootTest {
+protected:
+    std::vector<uint8_t> packed_setup() {
+        pack::Manifest m;
+        std::string error;
+        EXPECT_TRUE(pack::parse_manifest("[page1]\ntext1 = Welcome\n[general]\ntitle = Demo\n"
+                                         "[registry]\nsoftware-key = Demo\n"
+                                         "[file]\nname = a.txt\nsize = 0\noffset = 0\n",
+                                         ".", m, error))
+            << error;
+        pack::SetupImage image;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(pack::build_setup(std::vector<uint8_t>(3000, 0x7F), m, g_pszDataBlockKey, image, errors));
+        return image.bytes;
+    }
+};
+
+TEST_F(DataBlock, LoadsThePackedSetupData) {
+    put_file(root, "C:\\s\\setup.exe", packed_setup());
+    CFieldTable table;
+    ASSERT_EQ(LoadDataBlock("C:\\s\\setup.exe", g_pszDataBlockKey, table), 1);
+    EXPECT_TRUE(has_file(root, TempFilePath()));
+    EXPECT_STREQ(table.NextField(), "Welcome");
+    for (int i = 1; i < 5 * 16; ++i) table.NextField();
+    EXPECT_STREQ(table.NextField(), "Demo");  // general record, field 1
+}
+
+TEST_F(DataBlock, BadSetupFilesFailClearly) {
+    const std::vector<uint8_t> good = packed_setup();
+    const std::string g(good.begin(), good.end());
+    const size_t amp = g.rfind('&');
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"truncated inside the block", g.substr(0, amp - 40)},
+        {"truncated inside the trailer", g.substr(0, amp + 6)},
+        {"no trailer", g.substr(0, amp)},
+        {"too short for a trailer", g.substr(amp)},
+        {"SEEK past the end", g.substr(0, amp) + "&LEN:10,SEEK:999999."},
+        {"LEN past the end", g.substr(0, amp) + "&LEN:999999,SEEK:0."},
+        {"negative SEEK", g.substr(0, amp) + "&LEN:10,SEEK:-5."},
+        {"negative LEN", g.substr(0, amp) + "&LEN:-10,SEEK:5."},
+        {"block not before the trailer", g.substr(0, amp) + "&LEN:100,SEEK:0."},
+        {"something after the block", g.substr(0, amp) + "junk" + g.substr(amp)},
+        {"numbers beyond 32 bits", g.substr(0, amp) + "&LEN:99999999999,SEEK:99999999999."},
+    };
+    for (const Case& c : cases) {
+        put_file(root, "C:\\s\\bad.exe", c.bytes);
+        CFieldTable table;
+        EXPECT_EQ(LoadDataBlock("C:\\s\\bad.exe", g_pszDataBlockKey, table), 0) << c.name;
+        EXPECT_EQ(table.m_strText.GetLength(), 0) << c.name;
+    }
+}
+
+// The uninstaller's tail, written the way the setup program appends it, read the way unwise loads it.
+TEST_F(DataBlock, UninstallBlockWrittenAndReadBack) {
+    for (const std::string& title : {std::string("X"), std::string(255, 'T')}) {
+        CFieldTable out;
+        out.m_nColumns = 16;
+        const char* fields[16] = {title.c_str(), "0", "53248", "0", "53248", "", "", "", "", "",
+                                  "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"};
+        for (const char* f : fields) out.AddField(f);
+        int len = 0;
+        char* copy = out.GetCopy(len);
+        Scramble(reinterpret_cast<BYTE*>(copy), len, g_pszDataBlockKey);
+        char trailer[40];
+        snprintf(trailer, sizeof trailer, "&LEN:%d,SEEK:%d.", len, 53248);
+        const std::string file = std::string(53248, '\x7F') + std::string(copy, static_cast<size_t>(len)) + trailer;
+        delete[] copy;
+        if (title == "X") {
+            EXPECT_EQ(len, 55);
+            EXPECT_EQ(file.size(), 53322u);
+        }
+        put_file(root, "C:\\app\\unwise.exe", file);
+
+        CFieldTableT<532> in;
+        ASSERT_EQ(LoadDataBlock("C:\\app\\unwise.exe", g_pszDataBlockKey, in), 1);
+        for (const char* f : fields) EXPECT_STREQ(in.NextField(), f);
+        EXPECT_STREQ(in.NextField(), "");
+        EXPECT_EQ(in.m_nReadPos, len);
+        DeleteFileA(TempFilePath());
+    }
+}
+
+}  // namespace

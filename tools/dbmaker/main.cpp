@@ -1,0 +1,92 @@
+// dbmaker: makes the diary's database file and its accounts.
+//
+//   dbmaker create PATH [USER]   a new database at PATH (with the account USER when given)
+//   dbmaker adduser PATH USER    adds the account USER
+//   dbmaker passwd PATH USER     sets a new password of the account USER
+//
+// PATH is a Windows path of the machine (C:\Program Files\Diary\DATA\Diary.mdb) or a host path. The
+// database password is the diary's own setting (DIARY_DB_PASSWORD, its file, or the build's default).
+// An account's password is read from the terminal, asked twice without echo, or else from the first
+// line of standard input; it is never taken from the command line.
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "DM.h"
+#include "DbMaker.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: dbmaker create PATH [USER]\n"
+                 "       dbmaker adduser PATH USER\n"
+                 "       dbmaker passwd PATH USER\n"
+                 "The password of USER is read from the terminal or from standard input.\n");
+    return 2;
+}
+
+std::string ReadLine(bool echoOff) {
+    termios old {};
+    bool tty = echoOff && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    bool got = static_cast<bool>(std::getline(std::cin, line));
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        std::fputc('\n', stderr);
+    }
+    if (!got) throw std::runtime_error("no password was given on standard input");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::string AskPassword(const std::string& user) {
+    if (!isatty(STDIN_FILENO)) return ReadLine(false);
+    std::fprintf(stderr, "Password for %s: ", user.c_str());
+    std::string a = ReadLine(true);
+    std::fprintf(stderr, "Again: ");
+    std::string b = ReadLine(true);
+    if (a != b) throw std::runtime_error("the two passwords differ");
+    return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    std::string cmd = argv[1];
+    std::string path = DbMakerHostPath(argv[2]);
+    if (path.empty()) {
+        std::fprintf(stderr, "dbmaker: the drive of %s does not exist\n", argv[2]);
+        return 1;
+    }
+    try {
+        AnsiString key = DiaryDatabasePassword();
+        if (cmd == "create" && (argc == 3 || argc == 4)) {
+            if (argc == 4)
+                CreateDiaryDatabase(path, key, argv[3], AskPassword(argv[3]));
+            else
+                CreateDiaryDatabase(path, key);
+        } else if (cmd == "adduser" && argc == 4) {
+            AddDiaryAccount(path, key, argv[3], AskPassword(argv[3]));
+        } else if (cmd == "passwd" && argc == 4) {
+            SetDiaryPassword(path, key, argv[3], AskPassword(argv[3]));
+        } else {
+            return Usage();
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dbmaker: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
