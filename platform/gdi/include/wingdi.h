@@ -366,6 +366,8 @@ struct BITMAPFILEHEADER {
 #define LR_VGACOLOR 0x00000080
 #define LR_LOADMAP3DCOLORS 0x00001000
 #define LR_CREATEDIBSECTION 0x00002000
+#define LR_COPYRETURNORG 0x00000004
+#define LR_COPYDELETEORG 0x00000008
 #define LR_SHARED 0x00008000
 #define DI_MASK 0x0001
 #define DI_IMAGE 0x0002
@@ -498,6 +500,8 @@ int LookupIconIdFromDirectory(LPBYTE presbits, BOOL fIcon);
 int LookupIconIdFromDirectoryEx(LPBYTE presbits, BOOL fIcon, int cxDesired, int cyDesired, UINT Flags);
 HICON CreateIconIndirect(PICONINFO piconinfo);
 HICON CopyIcon(HICON hIcon);
+// A copy of an icon or bitmap at cx x cy (0 = its own size); LR_COPYDELETEORG deletes the original.
+HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags);
 BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo);
 BOOL DestroyIcon(HICON hIcon);
 BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);

@@ -15,12 +15,13 @@ uint32_t monoize(const Target& t, uint32_t p) {
 
 void fillSpan(Target& t, int x0, int x1, int y, uint32_t p) {
     if (y < t.clip.top || y >= t.clip.bottom) return;
-    x0 = std::max(x0, int(t.clip.left));
-    x1 = std::min(x1, int(t.clip.right));
-    if (x0 >= x1) return;
     p = monoize(t, p);
     uint32_t* row = &t.s->pixels[size_t(y) * t.s->width];
-    std::fill(row + x0, row + x1, p);
+    for (const RECT& r : t.rects) {
+        if (y < r.top || y >= r.bottom) continue;
+        int a = std::max(x0, int(r.left)), b = std::min(x1, int(r.right));
+        if (a < b) std::fill(row + a, row + b, p);
+    }
 }
 
 void fillRectPx(Target& t, RECT r, uint32_t p) {
@@ -29,18 +30,20 @@ void fillRectPx(Target& t, RECT r, uint32_t p) {
 }
 
 void putPixel(Target& t, int x, int y, uint32_t p) {
-    if (x < t.clip.left || x >= t.clip.right || y < t.clip.top || y >= t.clip.bottom) return;
+    if (!inClip(t, x, y)) return;
     t.s->at(x, y) = monoize(t, p);
 }
 
 void invertRectPx(Target& t, RECT r) {
-    r = intersect(r, t.clip);
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) t.s->at(x, y) ^= 0xFFFFFF;
+    for (const RECT& c : t.rects) {
+        RECT k = intersect(r, c);
+        for (int y = k.top; y < k.bottom; ++y)
+            for (int x = k.left; x < k.right; ++x) t.s->at(x, y) ^= 0xFFFFFF;
+    }
 }
 
 void blendPixel(Target& t, int x, int y, uint32_t p, unsigned a) {
-    if (a == 0 || x < t.clip.left || x >= t.clip.right || y < t.clip.top || y >= t.clip.bottom) return;
+    if (a == 0 || !inClip(t, x, y)) return;
     uint32_t& d = t.s->at(x, y);
     if (a >= 255) {
         d = monoize(t, p);
@@ -387,7 +390,7 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
     Target t;
     if (!target(dcOf(h), t)) return CLR_INVALID;
     int sx = x + t.dx, sy = y + t.dy;
-    if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom) return CLR_INVALID;
+    if (!inClip(t, sx, sy)) return CLR_INVALID;
     putPixel(t, sx, sy, px(c));
     COLORREF got = PixelToColor(t.s->at(sx, sy));
     done(t);
@@ -401,7 +404,7 @@ COLORREF GetPixel(HDC h, int x, int y) {
     Target t;
     if (!target(dcOf(h), t)) return CLR_INVALID;
     int sx = x + t.dx, sy = y + t.dy;
-    if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom) return CLR_INVALID;
+    if (!inClip(t, sx, sy)) return CLR_INVALID;
     return PixelToColor(t.s->at(sx, sy));
 }
 
@@ -584,7 +587,7 @@ BOOL DrawFocusRect(HDC h, const RECT* rc) {
     if (!rc || !target(dcOf(h), t)) return FALSE;
     RECT r{rc->left + t.dx, rc->top + t.dy, rc->right + t.dx, rc->bottom + t.dy};
     auto inv = [&](int x, int y) {
-        if (((x + y) & 1) == 0 && x >= t.clip.left && x < t.clip.right && y >= t.clip.top && y < t.clip.bottom)
+        if (((x + y) & 1) == 0 && inClip(t, x, y))
             t.s->at(x, y) ^= 0xFFFFFF;
     };
     if (r.right > r.left && r.bottom > r.top) {
@@ -822,7 +825,8 @@ BOOL blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, i
         brushPx(dst->st.brush, pat);
         RECT r = intersect(normRect(xDest + t.dx, yDest + t.dy, xDest + wDest + t.dx, yDest + hDest + t.dy), t.clip);
         for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) t.s->at(x, y) = monoize(t, combine(rop, 0, t.s->at(x, y), pat));
+            for (int x = r.left; x < r.right; ++x)
+                if (inClip(t, x, y)) t.s->at(x, y) = monoize(t, combine(rop, 0, t.s->at(x, y), pat));
         done(t);
         return TRUE;
     }
@@ -857,7 +861,7 @@ BOOL blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, i
                 int ix = clampi(int(u), 0, img.w - 1), iy = clampi(int(v), 0, img.h - 1);
                 s = img.px[size_t(iy) * img.w + ix];
             }
-            if ((s >> 24) == 0) continue;  // outside the source surface
+            if ((s >> 24) == 0 || !inClip(t, x, y)) continue;  // outside the source surface or the clip
             uint32_t& d = t.s->at(x, y);
             d = monoize(t, combine(rop, s & 0xFFFFFF, d, 0));
         }

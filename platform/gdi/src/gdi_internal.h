@@ -79,7 +79,7 @@ struct DCState {
     POINT winOrg{0, 0};
     POINT cur{0, 0};
     bool hasUserClip = false;
-    RECT userClip{0, 0, 0, 0};  // surface coordinates
+    std::vector<RECT> userClip;  // disjoint rectangles, surface coordinates
 };
 
 struct DC : Object {
@@ -114,17 +114,23 @@ HBITMAP newBitmap(int w, int h, int bpp);
 // ---- a DC's drawing target ----
 struct Target {
     Surface* s = nullptr;
-    RECT clip{0, 0, 0, 0};  // surface coordinates, within the surface
+    RECT clip{0, 0, 0, 0};    // bounds of the clip (surface coordinates, within the surface)
+    std::vector<RECT> rects;  // the clip: disjoint rectangles inside clip
     int dx = 0, dy = 0;     // logical -> surface offset
     Bitmap* bmp = nullptr;  // the selected bitmap of a memory DC
     bool mono = false;
-    bool empty() const { return !s || clip.left >= clip.right || clip.top >= clip.bottom; }
+    bool empty() const { return !s || rects.empty(); }
 };
 // Fills t for dc; false for a DC that has nothing to draw into. A bottom-up DIB is pulled.
 bool target(DC* dc, Target& t);
 // After drawing into t: a bottom-up DIB is pushed back to its caller-visible bits.
 void done(Target& t);
+// The DC's clip in surface coordinates: disjoint rectangles, and their bounds.
+std::vector<RECT> clipRegion(DC* dc);
 RECT effectiveClip(DC* dc);
+RECT boundsOf(const std::vector<RECT>& rects);
+// Narrow a target's clip to r (surface coordinates).
+void clipTo(Target& t, const RECT& r);
 
 inline int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline RECT intersect(const RECT& a, const RECT& b) {
@@ -135,6 +141,13 @@ inline RECT intersect(const RECT& a, const RECT& b) {
     return r;
 }
 inline bool rectEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+inline bool inClip(const Target& t, int x, int y) {
+    if (x < t.clip.left || x >= t.clip.right || y < t.clip.top || y >= t.clip.bottom) return false;
+    if (t.rects.size() == 1) return true;
+    for (const RECT& r : t.rects)
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    return false;
+}
 
 // ---- pixel primitives (surface coordinates, clipped to t.clip) ----
 uint32_t monoize(const Target& t, uint32_t px);

@@ -233,6 +233,36 @@ HICON CopyIcon(HICON h) {
     return newIcon(ic->img, ic->isIcon, ic->hotX, ic->hotY);
 }
 
+HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags) {
+    GDI_LOCK;
+    if (type == IMAGE_ICON || type == IMAGE_CURSOR) {
+        Icon* ic = iconOf(static_cast<HICON>(h));
+        if (!ic) return nullptr;
+        if (cx == 0) cx = (flags & LR_DEFAULTSIZE) ? systemIconSize() : ic->img.w;
+        if (cy == 0) cy = (flags & LR_DEFAULTSIZE) ? systemIconSize() : ic->img.h;
+        HICON copy = newIcon(scaleImage(ic->img, cx, cy), ic->isIcon, ic->hotX * cx / std::max(1, ic->img.w),
+                             ic->hotY * cy / std::max(1, ic->img.h));
+        if (flags & LR_COPYDELETEORG) DestroyIcon(static_cast<HICON>(h));
+        return copy;
+    }
+    if (type == IMAGE_BITMAP) {
+        Bitmap* b = bitmapOf(static_cast<HBITMAP>(h));
+        if (!b) return nullptr;
+        b->pull();
+        Image img;
+        img.w = b->surf.width;
+        img.h = b->surf.height;
+        img.px.resize(b->surf.pixels.size());
+        for (size_t i = 0; i < img.px.size(); ++i) img.px[i] = 0xFF000000u | b->surf.pixels[i];
+        if (cx > 0 || cy > 0) img = scaleImage(img, cx > 0 ? cx : img.w, cy > 0 ? cy : img.h);
+        HBITMAP copy = bitmapFromImage(img, (flags & LR_CREATEDIBSECTION) != 0);
+        bitmapOf(copy)->bpp = b->bpp;
+        if (flags & LR_COPYDELETEORG) DeleteObject(h);
+        return copy;
+    }
+    return nullptr;
+}
+
 BOOL GetIconInfo(HICON h, PICONINFO ii) {
     GDI_LOCK;
     Icon* ic = iconOf(h);

@@ -182,7 +182,7 @@ H handle(Object* o) {
 
 int systemIconSize() { return 32; }
 
-RECT effectiveClip(DC* dc) {
+std::vector<RECT> clipRegion(DC* dc) {
     Surface* s = nullptr;
     RECT base = dc->baseClip;
     if (dc->memory) {
@@ -194,10 +194,43 @@ RECT effectiveClip(DC* dc) {
     } else {
         s = dc->surface;
     }
-    if (!s) return RECT{0, 0, 0, 0};
+    std::vector<RECT> out;
+    if (!s) return out;
     RECT r = intersect(base, RECT{0, 0, s->width, s->height});
-    if (dc->st.hasUserClip) r = intersect(r, dc->st.userClip);
-    return r;
+    if (rectEmpty(r)) return out;
+    if (!dc->st.hasUserClip) {
+        out.push_back(r);
+        return out;
+    }
+    for (const RECT& u : dc->st.userClip) {
+        RECT k = intersect(u, r);
+        if (!rectEmpty(k)) out.push_back(k);
+    }
+    return out;
+}
+
+RECT boundsOf(const std::vector<RECT>& rects) {
+    if (rects.empty()) return RECT{0, 0, 0, 0};
+    RECT b = rects[0];
+    for (const RECT& r : rects) {
+        b.left = std::min(b.left, r.left);
+        b.top = std::min(b.top, r.top);
+        b.right = std::max(b.right, r.right);
+        b.bottom = std::max(b.bottom, r.bottom);
+    }
+    return b;
+}
+
+RECT effectiveClip(DC* dc) { return boundsOf(clipRegion(dc)); }
+
+void clipTo(Target& t, const RECT& r) {
+    std::vector<RECT> kept;
+    for (const RECT& c : t.rects) {
+        RECT k = intersect(c, r);
+        if (!rectEmpty(k)) kept.push_back(k);
+    }
+    t.rects = std::move(kept);
+    t.clip = boundsOf(t.rects);
 }
 
 bool target(DC* dc, Target& t) {
@@ -214,7 +247,8 @@ bool target(DC* dc, Target& t) {
         t.s = dc->surface;
     }
     if (!t.s) return false;
-    t.clip = effectiveClip(dc);
+    t.rects = clipRegion(dc);
+    t.clip = boundsOf(t.rects);
     t.dx = dc->origin.x + dc->st.vpOrg.x - dc->st.winOrg.x;
     t.dy = dc->origin.y + dc->st.vpOrg.y - dc->st.winOrg.y;
     return true;
@@ -250,6 +284,7 @@ void SetSurfaceDCClip(HDC h, const RECT& clip) {
     if (DC* dc = dcOf(h)) {
         dc->baseClip = clip;
         dc->st.hasUserClip = false;
+        dc->st.userClip.clear();
     }
 }
 
@@ -607,7 +642,10 @@ BOOL DPtoLP(HDC h, LPPOINT pts, int c) {
 }
 
 namespace {
-int clipKind(DC* dc) { return rectEmpty(effectiveClip(dc)) ? NULLREGION : SIMPLEREGION; }
+int clipKind(DC* dc) {
+    size_t n = clipRegion(dc).size();
+    return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
 RECT logicalToSurface(DC* dc, int l, int t, int r, int b) {
     int dx = dc->origin.x + dc->st.vpOrg.x - dc->st.winOrg.x;
     int dy = dc->origin.y + dc->st.vpOrg.y - dc->st.winOrg.y;
@@ -621,52 +659,55 @@ int IntersectClipRect(HDC h, int l, int t, int r, int b) {
     DC* dc = dcOf(h);
     if (!dc) return ERROR;
     RECT rc = logicalToSurface(dc, l, t, r, b);
-    dc->st.userClip = dc->st.hasUserClip ? intersect(dc->st.userClip, rc) : rc;
+    std::vector<RECT> cur = clipRegion(dc), out;
+    for (const RECT& c : cur) {
+        RECT k = intersect(c, rc);
+        if (!rectEmpty(k)) out.push_back(k);
+    }
+    dc->st.userClip = std::move(out);
     dc->st.hasUserClip = true;
     return clipKind(dc);
 }
 
-// The clip is one rectangle: excluding a rectangle keeps the largest part of the clip that lies outside it.
 int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
     GDI_LOCK;
     DC* dc = dcOf(h);
     if (!dc) return ERROR;
     RECT ex = logicalToSurface(dc, l, t, r, b);
-    RECT cur = effectiveClip(dc);
-    RECT hit = intersect(cur, ex);
-    if (rectEmpty(hit)) return clipKind(dc);
-    RECT parts[4] = {{cur.left, cur.top, cur.right, hit.top},
-                     {cur.left, hit.bottom, cur.right, cur.bottom},
-                     {cur.left, cur.top, hit.left, cur.bottom},
-                     {hit.right, cur.top, cur.right, cur.bottom}};
-    RECT best{0, 0, 0, 0};
-    long bestArea = 0;
-    for (const RECT& p : parts) {
-        if (rectEmpty(p)) continue;
-        long a = long(p.right - p.left) * (p.bottom - p.top);
-        if (a > bestArea) {
-            bestArea = a;
-            best = p;
+    std::vector<RECT> out;
+    for (const RECT& c : clipRegion(dc)) {
+        RECT hit = intersect(c, ex);
+        if (rectEmpty(hit)) {
+            out.push_back(c);
+            continue;
         }
+        // What is left of c: the bands above and below the hole, and the pieces beside it.
+        RECT parts[4] = {{c.left, c.top, c.right, hit.top},
+                         {c.left, hit.bottom, c.right, c.bottom},
+                         {c.left, hit.top, hit.left, hit.bottom},
+                         {hit.right, hit.top, c.right, hit.bottom}};
+        for (const RECT& p : parts)
+            if (!rectEmpty(p)) out.push_back(p);
     }
-    dc->st.userClip = best;
+    dc->st.userClip = std::move(out);
     dc->st.hasUserClip = true;
-    return bestArea > 0 ? COMPLEXREGION : NULLREGION;
+    return clipKind(dc);
 }
 
 int GetClipBox(HDC h, LPRECT lprect) {
     GDI_LOCK;
     DC* dc = dcOf(h);
     if (!dc || !lprect) return ERROR;
-    RECT c = effectiveClip(dc);
+    std::vector<RECT> region = clipRegion(dc);
+    RECT c = boundsOf(region);
     int dx = dc->origin.x + dc->st.vpOrg.x - dc->st.winOrg.x;
     int dy = dc->origin.y + dc->st.vpOrg.y - dc->st.winOrg.y;
-    if (rectEmpty(c)) {
+    if (region.empty()) {
         *lprect = RECT{0, 0, 0, 0};
         return NULLREGION;
     }
     *lprect = RECT{c.left - dx, c.top - dy, c.right - dx, c.bottom - dy};
-    return SIMPLEREGION;
+    return region.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 BOOL PtVisible(HDC h, int x, int y) {
@@ -674,7 +715,7 @@ BOOL PtVisible(HDC h, int x, int y) {
     Target t;
     if (!target(dcOf(h), t)) return FALSE;
     int sx = x + t.dx, sy = y + t.dy;
-    return sx >= t.clip.left && sx < t.clip.right && sy >= t.clip.top && sy < t.clip.bottom;
+    return inClip(t, sx, sy);
 }
 
 BOOL RectVisible(HDC h, const RECT* r) {
@@ -683,7 +724,9 @@ BOOL RectVisible(HDC h, const RECT* r) {
     if (!r || !target(dcOf(h), t)) return FALSE;
     RECT s{std::min(r->left, r->right) + t.dx, std::min(r->top, r->bottom) + t.dy,
            std::max(r->left, r->right) + t.dx, std::max(r->top, r->bottom) + t.dy};
-    return !rectEmpty(intersect(s, t.clip));
+    for (const RECT& c : t.rects)
+        if (!rectEmpty(intersect(s, c))) return TRUE;
+    return FALSE;
 }
 
 // ---- objects ----

@@ -551,7 +551,7 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rc, LPCSTR s, UI
     if (rc) srect = RECT{rc->left + t.dx, rc->top + t.dy, rc->right + t.dx, rc->bottom + t.dy};
     uint32_t bk = px(dc->st.bk);
     if (rc && (options & ETO_OPAQUE)) fillRectPx(t, srect, bk);
-    if (rc && (options & ETO_CLIPPED)) t.clip = intersect(t.clip, srect);
+    if (rc && (options & ETO_CLIPPED)) clipTo(t, srect);
     if (dc->st.bkMode == OPAQUE && !(rc && (options & ETO_OPAQUE)))
         fillRectPx(t, RECT{left + t.dx, top + t.dy, left + width + t.dx, top + rf.height + t.dy}, bk);
     drawRun(t, rf, run, left + t.dx, top + t.dy, px(dc->st.text), lpDx, left + t.dx, 0);
@@ -708,7 +708,7 @@ int DrawTextA(HDC h, LPCSTR text, int cch, LPRECT rc, UINT fmt) {
     Target t;
     if (!target(dc, t)) return 0;
     RECT srect{rc->left + t.dx, rc->top + t.dy, rc->right + t.dx, rc->bottom + t.dy};
-    if (!(fmt & DT_NOCLIP)) t.clip = intersect(t.clip, srect);
+    if (!(fmt & DT_NOCLIP)) clipTo(t, srect);
     uint32_t color = px(dc->st.text), bk = px(dc->st.bk);
     for (size_t k = 0; k < runs.size(); ++k) {
         int w = widths[k];

@@ -162,6 +162,34 @@ TEST(Clip, SurfaceClipIntersectClipRectAndSaveRestore) {
     DeleteObject(blue);
 }
 
+TEST(Clip, ExcludedClientAreaLeavesAFrameToPaint) {
+    // A window's frame painted around its client area, as the window system does for non-client parts.
+    Canvas c(40, 30);
+    gdi::SetSurfaceDCClip(c.dc, RECT{5, 5, 35, 25});
+    EXPECT_EQ(ExcludeClipRect(c.dc, 8, 10, 32, 22), COMPLEXREGION);
+    RECT box;
+    EXPECT_EQ(GetClipBox(c.dc, &box), COMPLEXREGION);
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.bottom, 25);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT all{0, 0, 40, 30};
+    FillRect(c.dc, &all, red);
+    EXPECT_EQ(c.count(kRed), 30 * 20 - 24 * 12);
+    EXPECT_EQ(c.count(kWhite, RECT{8, 10, 32, 22}), 24 * 12);
+    EXPECT_EQ(c.at(5, 24), kRed);
+    EXPECT_EQ(c.at(34, 15), kRed);
+    // Inverting touches every visible pixel exactly once.
+    InvertRect(c.dc, &all);
+    EXPECT_EQ(c.count(0x00FFFF), 30 * 20 - 24 * 12);
+    EXPECT_FALSE(PtVisible(c.dc, 20, 15));
+    EXPECT_TRUE(PtVisible(c.dc, 6, 6));
+    RECT inside{10, 12, 20, 20};
+    EXPECT_FALSE(RectVisible(c.dc, &inside));
+    // Narrowing to the hole leaves nothing.
+    EXPECT_EQ(IntersectClipRect(c.dc, 8, 10, 32, 22), NULLREGION);
+    DeleteObject(red);
+}
+
 TEST(Origin, DCOriginAndViewportShiftDrawingAndClipBox) {
     // A child window at (20, 10) of the surface, 30 x 20, drawing in its own client coordinates.
     gdi::Surface s(80, 60);

@@ -248,6 +248,14 @@ TEST(Icon, AlphaChannelBlendsAndScales) {
     RECT ink = c.inkBox();
     EXPECT_EQ(ink.right, 48);
     EXPECT_EQ(ink.bottom, 48);
+    // A small copy for a caption.
+    HICON small = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, 16, 16, 0));
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(gdi::IconSize(small, &sx, &sy));
+    EXPECT_EQ(sx, 16);
+    EXPECT_EQ(sy, 16);
+    EXPECT_EQ(drawnAt(small, 8, 8), p);
+    DestroyIcon(small);
     DestroyIcon(icon);
     // Only a 48 x 48 entry: the system size is made from it.
     Bytes only48 = icoFile({{48, 48, 32, pngImage(48, 48, solid(0x0000FF))}});

@@ -1,6 +1,7 @@
 // Text: mapped faces, metrics, extents, drawn CJK glyphs, DrawText layout.
 #include <cstring>
 #include <string>
+#include <thread>
 #include "canvas.h"
 #include "cp936.h"
 
@@ -262,6 +263,32 @@ TEST(DrawText, EndEllipsisFitsTheRectangle) {
     DrawTextA(c.dc, s.c_str(), -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
     EXPECT_LE(r.right, 80);
     EXPECT_GT(r.right, 50);
+}
+
+TEST(Text, TwoThreadsDrawingTextGetTheSameResultAsOne) {
+    // The animation control draws on its own thread beside the dialog's painting.
+    auto paint = [](gdi::Surface& s) {
+        HDC dc = gdi::CreateSurfaceDC(&s, POINT{0, 0}, RECT{0, 0, s.width, s.height});
+        HFONT f = makeFont("楷体_GB2312", -14);
+        SelectObject(dc, f);
+        std::string text = utf8_to_cp936("正在复制文件，请稍候……");
+        RECT r{0, 0, s.width, s.height};
+        DrawTextA(dc, text.c_str(), -1, &r, DT_WORDBREAK);
+        Ellipse(dc, 2, 30, 40, 50);
+        gdi::DestroySurfaceDC(dc);
+        DeleteObject(f);
+    };
+    gdi::Surface reference(120, 60);
+    paint(reference);
+    std::vector<gdi::Surface> a(40, gdi::Surface(120, 60)), b(40, gdi::Surface(120, 60));
+    std::thread t1([&] { for (auto& s : a) paint(s); });
+    std::thread t2([&] { for (auto& s : b) paint(s); });
+    t1.join();
+    t2.join();
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].pixels, reference.pixels) << i;
+        ASSERT_EQ(b[i].pixels, reference.pixels) << i;
+    }
 }
 
 }  // namespace

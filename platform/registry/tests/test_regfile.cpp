@@ -1,5 +1,6 @@
 // The registry file: its text form, persistence between processes, atomic replacement.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +205,44 @@ TEST_F(RegistryFile, ConcurrentWritersLoseNothingAndReadersNeverSeeAHalfFile) {
     for (const auto& e : std::filesystem::directory_iterator(vfs::root()))
         if (e.path().extension() == ".tmp") ++stray;
     EXPECT_EQ(0, stray);
+}
+
+TEST_F(RegistryFile, AWriterKilledAtAnyMomentLeavesAWholeRegistry) {
+    DWORD total = 0;
+    for (int round = 0; round < 5; ++round) {
+        const std::string key = "Software\\Killed" + std::to_string(round);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0;; ++i) {
+                std::string name = "v" + std::to_string(i);
+                set_value(HKEY_CURRENT_USER, key.c_str(), name.c_str(), REG_SZ, std::string(3000, 'k') + '\0');
+            }
+        }
+        usleep(2000 + round * 3000);
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+
+        // Whatever the moment, the file reads, and the values made form an unbroken run v0..vN.
+        HKEY k;
+        LONG rc = RegOpenKeyA(HKEY_CURRENT_USER, key.c_str(), &k);
+        ASSERT_TRUE(rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) << rc;
+        if (rc != ERROR_SUCCESS) continue;
+        DWORD values = 0;
+        ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                                                  nullptr, nullptr, nullptr, nullptr));
+        for (DWORD i = 0; i < values; ++i) {
+            DWORD size = 0;
+            EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(k, ("v" + std::to_string(i)).c_str(), nullptr, nullptr, nullptr, &size));
+            EXPECT_EQ(3001u, size);
+        }
+        total += values;
+        RegCloseKey(k);
+    }
+    EXPECT_GT(total, 0u);  // the writers did get to work before they were killed
+    // The registry still takes changes.
+    EXPECT_EQ(ERROR_SUCCESS, set_value(HKEY_CURRENT_USER, "Software\\After", "v", REG_SZ, std::string("1", 2)));
 }
 
 }  // namespace

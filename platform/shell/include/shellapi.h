@@ -4,9 +4,13 @@
 //   - a .exe (or .com) file starts as a host program; the parameters reach it as one argument,
 //     untouched, and the working folder is the mapped directory;
 //   - a .bat (or .cmd) file runs through /bin/sh in its own folder (or the given directory);
-//   - any other file is handed to the opener named in <root>/shell.conf ("open=<host command>", the
-//     document's host path appended as one argument); with none set, the request is appended as one
-//     line to <root>/shell-open.log ("open<TAB>verb<TAB>file<TAB>parameters<TAB>directory").
+//   - a .lnk file opens its target, with the link's arguments and working folder;
+//   - any other file (or a folder) is handed to the opener named in <root>/shell.conf
+//     ("open.<ext>=<host command>" for one extension, "open=<host command>" for all; the document's
+//     host path is appended as one argument); with none set, an X11 session ($DISPLAY) with xdg-open
+//     installed uses xdg-open, and otherwise the request is appended as one line to
+//     <root>/shell-open.log: "<verb or open><TAB><full Windows path><TAB><parameters><TAB><directory>".
+//     Tests that read the log run without $DISPLAY.
 #pragma once
 #include "wintypes.h"
 

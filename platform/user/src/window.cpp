@@ -1182,6 +1182,12 @@ HWND SetFocus(HWND hwnd) {
     if (!w) return nullptr;
     if (!IsEnabledChain(w)) return nullptr;
     Window* top = TopLevelOf(w);
+    if (!(top->style & WS_VISIBLE)) {
+        // a hidden window takes the focus when it is shown and activated
+        top->last_focus = hwnd;
+        if (top->dlg && top != w) top->dlg->focus_save = hwnd;
+        return old;
+    }
     if (g_active != top->hwnd) {
         ActivateTop(top, false);
         if (!(w = W(hwnd))) return nullptr;
