@@ -21,10 +21,10 @@ echo "== tests (clang, ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-if [ -d build/asan/fuzz ]; then
+fuzzers=$(find build/asan -type f -executable -name 'fuzz_*' ! -path '*/CMakeFiles/*' | sort)
+if [ -n "$fuzzers" ]; then
   echo "== fuzz targets, ${fuzz_seconds}s each"
-  for f in build/asan/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
+  for f in $fuzzers; do
     name=$(basename "$f")
     corpus=fuzz/corpus/${name#fuzz_}
     work=$(mktemp -d)

@@ -8,7 +8,7 @@
 
 TEST(AdoConnectionStringTest, ValuesSurviveQuotingAndParsing) {
     const char* values[] = {"C:\\Program Files\\Diary\\DATA\\Diary.mdb", "C:\\a;b\\DATA\\Diary.mdb", "C:\\it's\\x", "C:\\say \"hi\"\\x",
-                            "both ' and \" ;", " padded ", "", A936("C:\\日记 本\\DATA\\Diary.mdb")};
+                            "both ' and \" ;", " padded ", "\x01secret", "x\x1f", "", A936("C:\\日记 本\\DATA\\Diary.mdb")};
     for (const char* v : values) {
         AnsiString text = AnsiString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + QuoteConnectionValue(v) +
                           ";Jet OLEDB:Database Password=" + QuoteConnectionValue(v) + ";Persist Security Info=False";

@@ -66,7 +66,10 @@ TConnectionSettings ReadConnectionSettings(const AnsiString& text) {
 AnsiString QuoteConnectionValue(const AnsiString& value) {
     const std::string& s = value.str();
     bool needs = s.find_first_of(";\"'") != std::string::npos;
-    if (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t')) needs = true;
+    // The reader trims blanks and control characters around a bare value, so a value that starts or
+    // ends with one keeps it only inside quotes.
+    auto trimmed = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    if (!s.empty() && (trimmed(s.front()) || trimmed(s.back()))) needs = true;
     if (!needs) return value;
     bool hasDouble = s.find('"') != std::string::npos;
     bool hasSingle = s.find('\'') != std::string::npos;

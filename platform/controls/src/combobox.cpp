@@ -174,10 +174,10 @@ void KeyDown(HWND hwnd, Combo& c, WPARAM key) {
         case VK_ESCAPE: CloseUp(hwnd, c, false); return;
         default: return;
         }
+        // the keys move the highlight; Enter or a click chooses, Esc leaves the choice as it was
         c.hot = at;
         EnsureHotShown(hwnd, c);
-        // moving in the dropped list selects as it goes
-        UserSelect(hwnd, c, at);
+        if (c.drop) RepaintNow(c.drop);
         return;
     }
     int n = c.m.Count();
@@ -207,6 +207,13 @@ LRESULT CopyItem(const Combo& c, WPARAM wp, LPARAM lp) {
     return LRESULT(s.size());
 }
 
+// While the list is dropped, Enter and Esc belong to it, not to the dialog.
+bool DroppedListKey(const Combo& c, LPARAM lp) {
+    auto* m = reinterpret_cast<const MSG*>(lp);
+    return c.drop && m && (m->message == WM_KEYDOWN || m->message == WM_CHAR) &&
+           (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE);
+}
+
 // The child edit of a drop-down combo: the list keys go to the combo.
 LRESULT CALLBACK EditHook(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
     HWND combo = GetParent(edit);
@@ -214,6 +221,10 @@ LRESULT CALLBACK EditHook(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
     if (!c || !c->edit_proc) return DefWindowProcA(edit, msg, wp, lp);
     WNDPROC base = c->edit_proc;
     switch (msg) {
+    case WM_GETDLGCODE: {
+        LRESULT code = CallWindowProcA(base, edit, msg, wp, lp);
+        return DroppedListKey(*c, lp) ? (code | DLGC_WANTMESSAGE) : code;
+    }
     case WM_KEYDOWN:
         if (wp == VK_UP || wp == VK_DOWN || wp == VK_F4 || (c->drop && (wp == VK_RETURN || wp == VK_ESCAPE))) {
             KeyDown(combo, *c, wp);
@@ -286,7 +297,7 @@ LRESULT Handle(HWND hwnd, Combo& c, UINT msg, WPARAM wp, LPARAM lp) {
         RepaintNow(hwnd);
         return 0;
     case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (DroppedListKey(c, lp) ? DLGC_WANTMESSAGE : 0);
     case WM_SETFONT:
         c.font = reinterpret_cast<HFONT>(wp);
         if (c.edit) SendMessageA(c.edit, WM_SETFONT, wp, lp);

@@ -39,6 +39,18 @@ LRESULT CALLBACK TestParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+std::vector<int> g_commands;
+std::vector<HWND> g_dialogs;
+
+INT_PTR CALLBACK RecordingDialog(HWND, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
+        g_commands.push_back(LOWORD(wp));
+        return TRUE;
+    }
+    return FALSE;
+}
+
 }  // namespace
 
 COLORREF Sys(int index) { return GetSysColor(index); }
@@ -49,7 +61,7 @@ void ControlsTest::SetUp() {
     if (!registered) {
         WNDCLASSA wc{};
         wc.lpfnWndProc = TestParentProc;
-        wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
         wc.lpszClassName = "ControlsTestParent";
         RegisterClassA(&wc);
         registered = true;
@@ -64,6 +76,8 @@ void ControlsTest::SetUp() {
 }
 
 void ControlsTest::TearDown() {
+    for (HWND d : g_dialogs) DestroyWindow(d);
+    g_dialogs.clear();
     if (parent) DestroyWindow(parent);
     for (auto& a : g_answers) DeleteObject(a.second.brush);
     g_answers.clear();
@@ -74,6 +88,22 @@ HWND ControlsTest::Make(const char* cls, const char* text, DWORD style, int x, i
                              nullptr);
     EXPECT_NE(c, nullptr) << cls;
     if (c) UpdateWindow(c);
+    return c;
+}
+
+HWND ControlsTest::MakeDialog(const std::string& script) {
+    g_commands.clear();
+    HWND d = CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(script.c_str()), nullptr,
+                                        RecordingDialog, 0);
+    if (d) g_dialogs.push_back(d);
+    Pump();
+    return d;
+}
+
+std::vector<int> ControlsTest::DialogCommands() {
+    Pump();
+    std::vector<int> c;
+    c.swap(g_commands);
     return c;
 }
 
@@ -95,74 +125,64 @@ std::vector<UINT> ControlsTest::TakeColourRequests() {
 }
 
 // ---- input ----
+// Clicks, keys and typing go through the window system's input path (queued, then delivered by the
+// message loop). A press held while the mouse moves has no hook of its own: those are sent to the
+// window under the mouse (or the one that captured it) directly.
+
+void ControlsTest::Click(HWND w, int x, int y) {
+    POINT pt{x, y};
+    ClientToScreen(w, &pt);
+    user_testing::ClickAt(pt);
+    Pump();
+}
 
 void ControlsTest::PressMouse(HWND w, int x, int y) {
     SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
 }
-void ControlsTest::MoveMouse(HWND w, int x, int y) {
-    HWND target = GetCapture() ? GetCapture() : w;
-    POINT pt{x, y};
-    if (target != w) {
-        ClientToScreen(w, &pt);
-        ScreenToClient(target, &pt);
-    }
-    SendMessageA(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-}
-void ControlsTest::ReleaseMouse(HWND w, int x, int y) {
-    HWND target = GetCapture() ? GetCapture() : w;
-    POINT pt{x, y};
-    if (target != w) {
-        ClientToScreen(w, &pt);
-        ScreenToClient(target, &pt);
-    }
-    SendMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-}
-void ControlsTest::Click(HWND w, int x, int y) {
-    PressMouse(w, x, y);
-    ReleaseMouse(w, x, y);
-}
 
 namespace {
-int CharOfKey(int vk) {
-    switch (vk) {
-    case VK_BACK: return '\b';
-    case VK_RETURN: return '\r';
-    case VK_SPACE: return ' ';
-    case VK_ESCAPE: return 27;
-    default: return 0;
+// The window that gets mouse messages for a point of w, and the point in its client coordinates.
+HWND MouseTarget(HWND w, POINT& pt) {
+    HWND target = GetCapture() ? GetCapture() : w;
+    if (target != w) {
+        ClientToScreen(w, &pt);
+        ScreenToClient(target, &pt);
     }
+    return target;
 }
 }  // namespace
 
+void ControlsTest::MoveMouse(HWND w, int x, int y) {
+    POINT pt{x, y};
+    HWND target = MouseTarget(w, pt);
+    SendMessageA(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+}
+
+void ControlsTest::ReleaseMouse(HWND w, int x, int y) {
+    POINT pt{x, y};
+    HWND target = MouseTarget(w, pt);
+    SendMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+}
+
 void ControlsTest::Key(HWND w, int vk) {
-    SendMessageA(w, WM_KEYDOWN, WPARAM(vk), 1);
-    if (int c = CharOfKey(vk)) SendMessageA(w, WM_CHAR, WPARAM(c), 1);
-    SendMessageA(w, WM_KEYUP, WPARAM(vk), LPARAM(0xC0000001u));
+    if (GetFocus() != w) SetFocus(w);
+    user_testing::PressKey(UINT(vk));
+    Pump();
 }
 
 void ControlsTest::KeyWith(HWND w, int modifier_vk, int vk) {
-    user_testing::SetKeyDown(modifier_vk, true);
-    Key(w, vk);
-    user_testing::SetKeyDown(modifier_vk, false);
+    if (GetFocus() != w) SetFocus(w);
+    user_testing::PressKey(UINT(vk), modifier_vk == VK_SHIFT, modifier_vk == VK_CONTROL, modifier_vk == VK_MENU);
+    Pump();
 }
 
 void ControlsTest::Type(HWND w, const std::string& cp936) {
-    for (unsigned char c : cp936) {
-        if (c == '\r') {
-            Key(w, VK_RETURN);
-            continue;
-        }
-        SendMessageA(w, WM_CHAR, WPARAM(c), 1);
-    }
+    if (GetFocus() != w) SetFocus(w);
+    user_testing::TypeText(cp936);
+    Pump();
 }
 
-void ControlsTest::Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
+void ControlsTest::Pump() { user_testing::PumpUntilIdle(); }
 
 // ---- looking ----
 
@@ -204,6 +224,7 @@ RECT ControlsTest::InkBox(HWND w, COLORREF bg) {
 void ControlsTest::Snapshot(HWND w, const std::string& name) {
     const char* dir = std::getenv("CONTROLS_SNAPSHOTS");
     if (!dir || !*dir) return;
+    Pump();
     user_testing::SaveWindowPng(w, std::string(dir) + "/" + name + ".png");
 }
 

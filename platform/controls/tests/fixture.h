@@ -8,6 +8,7 @@
 
 #include "controls.h"
 #include "scoped_root.h"
+#include "user_testing.h"
 #include "windows.h"
 
 struct Notice {
@@ -23,6 +24,10 @@ protected:
 
     // A child control of the test window.
     HWND Make(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id, DWORD ex = 0);
+    // A modeless dialog from a template script; its procedure records the buttons pressed.
+    HWND MakeDialog(const std::string& script);
+    // Ids of the BN_CLICKED commands the dialog got since the last call.
+    std::vector<int> DialogCommands();
     // Notifications (WM_COMMAND) the test window got since the last call, oldest first.
     std::vector<Notice> TakeNotices();
     // Colour answers: brush colour and text colour for one WM_CTLCOLOR* message (0: not answered).

@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override {
         controls::SetManualAnimationStepping(false);
+        user_testing::UseVirtualClock(false);
         ControlsTest::TearDown();
     }
     HWND Anim(DWORD style, int w = 40, int h = 20) {
@@ -182,3 +183,20 @@ TEST_F(AnimateTest, ProjectCopyClipPlays) {
     Snapshot(parent, "copy_clip_frame8");
 }
 #endif
+
+TEST_F(AnimateTest, TimerStylePlaysFromTheMessageLoop) {
+    user_testing::UseVirtualClock(true);
+    HWND a = Anim(ACS_CENTER | ACS_TIMER);
+    ASSERT_TRUE(Open(a, 901));
+    ASSERT_TRUE(Play(a, 1, 0, 0xFFFF));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(controls::AnimationFrame(a), 0) << "no thread moves it";
+    std::vector<int> seen;
+    for (int i = 0; i < 4; ++i) {
+        user_testing::AdvanceClock(20);  // one frame of the clip
+        Pump();
+        seen.push_back(controls::AnimationFrame(a));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 3}));
+    EXPECT_FALSE(SendMessageA(a, ACM_ISPLAYING, 0, 0));
+}

@@ -1,6 +1,7 @@
 // The clip reader: RLE8 decoding pixel for pixel, delta frames, uncompressed frames, damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -207,24 +208,35 @@ TEST(AviClip, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
     EXPECT_FALSE(avi::ReadClip(bytes.data(), bytes.size(), clip));
 }
 
-#ifdef CONTROLS_COPY_AVI
-TEST(AviClip, ProjectCopyClipHasTheAgreedShape) {
-    std::ifstream f(CONTROLS_COPY_AVI, std::ios::binary);
-    ASSERT_TRUE(f) << CONTROLS_COPY_AVI;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    avi::Clip clip;
-    ASSERT_TRUE(avi::ReadClip(bytes.data(), bytes.size(), clip));
-    EXPECT_EQ(clip.width, 260);
-    EXPECT_EQ(clip.height, 40);
-    EXPECT_EQ(clip.frames.size(), 17u);
-    EXPECT_EQ(clip.usec_per_frame, 100000u);
-    EXPECT_NE(clip.frames.front(), clip.frames.back());  // it moves
-    for (const auto& fr : clip.frames)
-        for (uint8_t p : fr) ASSERT_LT(p, 16);  // 16 colours
-    // the compression byte of strf is RLE8
-    const char strf[] = "strf";
-    auto it = std::search(bytes.begin(), bytes.end(), strf, strf + 4);
-    ASSERT_NE(it, bytes.end());
-    EXPECT_EQ(it[8 + 16], 1);
+#if defined(CONTROLS_COPY_AVI) && defined(CONTROLS_REMOVE_AVI)
+TEST(AviClip, ProjectClipsHaveTheAgreedShape) {
+    struct Case {
+        const char* path;
+        int width, height;
+        size_t frames;
+        uint32_t usec;
+    };
+    const Case cases[] = {
+        {CONTROLS_COPY_AVI, 260, 40, 17, 100000},   // resource 131 of setup
+        {CONTROLS_REMOVE_AVI, 272, 60, 23, 83333},  // resource 129 of unwise
+    };
+    for (const Case& c : cases) {
+        std::ifstream f(c.path, std::ios::binary);
+        ASSERT_TRUE(f) << c.path;
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        avi::Clip clip;
+        ASSERT_TRUE(avi::ReadClip(bytes.data(), bytes.size(), clip)) << c.path;
+        EXPECT_EQ(clip.width, c.width);
+        EXPECT_EQ(clip.height, c.height);
+        EXPECT_EQ(clip.frames.size(), c.frames);
+        EXPECT_EQ(clip.usec_per_frame, c.usec);
+        EXPECT_NE(clip.frames.front(), clip.frames.back()) << "it moves";
+        for (const auto& fr : clip.frames)
+            for (uint8_t p : fr) ASSERT_LT(p, 16) << "16 colours";
+        const char strf[] = "strf";
+        auto it = std::search(bytes.begin(), bytes.end(), strf, strf + 4);
+        ASSERT_NE(it, bytes.end());
+        EXPECT_EQ(it[8 + 16], 1) << "RLE8";
+    }
 }
 #endif

@@ -234,3 +234,68 @@ TEST_F(EditTest, NotificationsAndDialogCodes) {
     Type(e, "\r");
     EXPECT_EQ(Text(e), "b");
 }
+
+TEST_F(EditTest, InADialogEnterStaysInAWantReturnEditWhileTabAndEscStayTheDialogs) {
+    const std::string script =
+        "1 DIALOG 0, 0, 200, 100\nSTYLE WS_POPUP | WS_VISIBLE\nBEGIN\n"
+        "    EDITTEXT 1006, 5, 5, 150, 40, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL\n"
+        "    EDITTEXT 1000, 5, 50, 150, 12, ES_AUTOHSCROLL\n"
+        "    DEFPUSHBUTTON \"OK\", 1, 5, 70, 50, 14\n"
+        "END\n";
+    HWND dlg = MakeDialog(script);
+    ASSERT_NE(dlg, nullptr);
+    HWND agreement = GetDlgItem(dlg, 1006), folder = GetDlgItem(dlg, 1000);
+    SetFocus(agreement);
+    Type(agreement, "a");
+    Key(agreement, VK_RETURN);
+    EXPECT_EQ(Text(agreement), "a\r\n");
+    EXPECT_TRUE(DialogCommands().empty()) << "Enter went to the edit";
+    Key(agreement, VK_TAB);
+    EXPECT_EQ(GetFocus(), folder);
+    Type(folder, "x");
+    Key(folder, VK_RETURN);
+    EXPECT_EQ(Text(folder), "x");
+    EXPECT_EQ(DialogCommands(), (std::vector<int>{IDOK})) << "Enter in a single-line field presses the default button";
+    SetFocus(agreement);
+    Key(agreement, VK_ESCAPE);
+    EXPECT_EQ(DialogCommands(), (std::vector<int>{IDCANCEL}));
+    EXPECT_EQ(Text(agreement), "a\r\n");
+    DestroyWindow(dlg);
+}
+
+TEST_F(EditTest, MouseSelectsByDraggingAndTheThumbScrolls) {
+    HWND e = Single();
+    SetWindowTextA(e, (std::string("ab") + A936("中文") + "cd").c_str());
+    LRESULT at_cd = SendMessageA(e, EM_POSFROMCHAR, 6, 0);  // left edge of "c"
+    int x_c = short(LOWORD(at_cd));
+    PressMouse(e, 1, 5);
+    MoveMouse(e, x_c, 5);
+    ReleaseMouse(e, x_c, 5);
+    EXPECT_EQ(Sel(e), (std::pair<DWORD, DWORD>{0, 6}));
+    EXPECT_EQ(GetFocus(), e) << "a press focuses the field";
+    EXPECT_EQ(GetCapture(), nullptr);
+    // a point inside a double-byte character lands on one of its edges
+    LRESULT at_han = SendMessageA(e, EM_POSFROMCHAR, 2, 0);
+    LRESULT at_wen = SendMessageA(e, EM_POSFROMCHAR, 4, 0);
+    int mid = (short(LOWORD(at_han)) + short(LOWORD(at_wen))) / 2;
+    Click(e, mid, 5);
+    DWORD p = Sel(e).first;
+    EXPECT_TRUE(p == 2 || p == 4) << p;
+
+    HWND m = Multi(WS_VSCROLL, 150, 60);
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r\n";
+    SetWindowTextA(m, text.c_str());
+    RECT rc;
+    GetClientRect(m, &rc);
+    int bar_x = rc.right - 4;
+    // the thumb starts right under the up arrow; drag it to the bottom
+    int arrow = std::min(GetSystemMetrics(SM_CXVSCROLL), int(rc.bottom) / 2);
+    PressMouse(m, bar_x, arrow + 2);
+    MoveMouse(m, bar_x, rc.bottom + 50);
+    ReleaseMouse(m, bar_x, rc.bottom + 50);
+    int lines = int(SendMessageA(m, EM_GETLINECOUNT, 0, 0));
+    int first = int(SendMessageA(m, EM_GETFIRSTVISIBLELINE, 0, 0));
+    EXPECT_GT(first, 20);
+    EXPECT_LT(first, lines);
+}

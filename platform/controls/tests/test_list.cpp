@@ -125,6 +125,19 @@ TEST_F(ListTest, DropDownListSelectsByKeyAndByTheDroppedList) {
     std::vector<Notice> n = TakeNotices();
     EXPECT_NE(std::find(n.begin(), n.end(), Notice{3, CBN_SELCHANGE}), n.end());
     EXPECT_NE(std::find(n.begin(), n.end(), Notice{3, CBN_DROPDOWN}), n.end());
+    // F4 drops the list; the arrows move in it; Esc keeps the choice, Enter takes the new one
+    Key(combo, VK_F4);
+    EXPECT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    Key(combo, VK_UP);
+    Key(combo, VK_ESCAPE);
+    EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+    Key(combo, VK_F4);
+    Key(combo, VK_UP);
+    Key(combo, VK_UP);
+    Key(combo, VK_RETURN);
+    EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(Text(combo), "2003");
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(Text(combo), "");
@@ -148,4 +161,33 @@ TEST_F(ListTest, DropDownTakesTypedTextAndChosenItems) {
     EXPECT_EQ(Text(combo), "");
     SetWindowTextA(combo, "12");
     EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+}
+
+TEST_F(ListTest, InADialogEnterAndEscCloseTheDroppedListFirst) {
+    HWND dlg = MakeDialog(
+        "1 DIALOG 0, 0, 160, 100\nSTYLE WS_POPUP | WS_VISIBLE\nBEGIN\n"
+        "    COMBOBOX 21, 5, 5, 60, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP\n"
+        "    COMBOBOX 22, 70, 5, 60, 80, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP\n"
+        "    DEFPUSHBUTTON \"OK\", 1, 5, 70, 50, 14\n"
+        "END\n");
+    ASSERT_NE(dlg, nullptr);
+    for (int id : {21, 22})
+        for (const char* s : {"2001", "2002"}) Add(GetDlgItem(dlg, id), s, true);
+    for (int id : {21, 22}) {
+        HWND combo = GetDlgItem(dlg, id);
+        SetFocus(combo);
+        HWND focus = GetFocus();
+        Key(focus, VK_F4);
+        ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) << id;
+        Key(focus, VK_ESCAPE);
+        EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) << id;
+        Key(focus, VK_F4);
+        Key(focus, VK_DOWN);
+        Key(focus, VK_RETURN);
+        EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) << id;
+        EXPECT_EQ(Text(combo), "2001") << id;
+        EXPECT_TRUE(DialogCommands().empty()) << "the dialog saw neither key, " << id;
+        Key(focus, VK_RETURN);  // closed: Enter is the dialog's again
+        EXPECT_EQ(DialogCommands(), (std::vector<int>{IDOK})) << id;
+    }
 }

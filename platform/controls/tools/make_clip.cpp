@@ -88,8 +88,10 @@ int main(int argc, char** argv) {
     clip.usec_per_frame = usec;
     clip.palette = {0xC0C0C0, 0x000000, 0xFFFFFF, 0x808080, 0xFFD040, 0xC09020, 0x000080, 0xA0C0FF,
                     0xC00000, 0xB0B8C0, 0x607080, 0x008000, 0x00A0A0, 0x800080, 0x404040, 0xE0E0E0};
+    // a margin above and below, so that a control a little lower than the clip still shows it whole
+    int margin = h / 10;
     int icon_h = h * 6 / 10, icon_w = icon_h * 4 / 3;
-    int top = h - icon_h - 3;
+    int top = h - 1 - margin - icon_h;
     int left = 8, right = w - 8 - icon_w;
     int sheet_w = icon_h / 2 + 2, sheet_h = icon_h * 2 / 3 + 2;
     for (int f = 0; f < frames; ++f) {
@@ -103,7 +105,8 @@ int main(int argc, char** argv) {
         double t = double(f) / (frames - 1);
         int x0 = left + icon_w / 2, x1 = right + icon_w / 2 - sheet_w;
         int sx = int(std::lround(x0 + (x1 - x0) * t));
-        int sy = int(std::lround(top - 1 - std::sin(t * M_PI) * (top - 1) + (1 - std::sin(t * M_PI)) * 2));
+        double lift = std::sin(t * M_PI);
+        int sy = int(std::lround((top + 1) * (1 - lift) + margin * lift));
         Sheet(c, sx, sy, sheet_w, sheet_h);
         clip.frames.push_back(std::move(px));
     }

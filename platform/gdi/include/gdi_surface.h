@@ -60,8 +60,9 @@ bool LoadPng(const std::string& host_path, Surface& out);
 // Icons from .ico bytes in memory (icon resources, files): the entry nearest cx x cy (0 = the system
 // icon size), or nullptr when the bytes are no icon. Destroy with DestroyIcon.
 HICON IconFromIcoBytes(const void* data, size_t size, int cx, int cy);
-// LoadImageA(hInst, name, IMAGE_ICON, ...) without LR_LOADFROMFILE asks this loader (the window system
-// sets it; it finds the icon resource). cx, cy are 0 when the caller wants the image's own size.
+// LoadImageA(hInst, name, IMAGE_ICON, ...) without LR_LOADFROMFILE finds the module's RT_GROUP_ICON
+// resource (a whole .ico file) itself; a loader set here is asked instead. cx, cy are 0 when the caller
+// wants the image's own size.
 using IconResourceLoader = HICON (*)(HINSTANCE inst, LPCSTR name, int cx, int cy);
 void SetIconResourceLoader(IconResourceLoader loader);
 // Size of an icon in pixels; false for an unknown handle.

@@ -117,10 +117,11 @@ void drawImage(Target& t, const Image& img, int dx, int dy, int dw, int dh, doub
 Image scaleImage(const Image& in, int w, int h) {
     if (in.w == w && in.h == h) return in;
     Image out;
+    if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxImagePixels) return out;  // empty: no such size
     out.w = w;
     out.h = h;
     out.px.assign(size_t(w) * h, 0);
-    if (in.empty() || w <= 0 || h <= 0) return out;
+    if (in.empty()) return out;
     // Box filter when shrinking (each output pixel averages the input area it covers), bilinear otherwise.
     double fx = double(in.w) / w, fy = double(in.h) / h;
     for (int y = 0; y < h; ++y) {
@@ -786,14 +787,12 @@ uint32_t combine(DWORD rop, uint32_t s, uint32_t d, uint32_t pat) {
 }
 
 // The source rectangle as an image in the destination's colours (monochrome maps to text/background).
-bool sourceImage(DC* src, DC* dst, int x, int y, int w, int h, Image& img, RECT& got) {
+bool sourceImage(DC* src, DC* dst, int x, int y, int w, int h, Image& img) {
     Target st;
     if (!target(src, st)) return false;
     RECT want = normRect(x + st.dx, y + st.dy, x + w + st.dx, y + h + st.dy);
-    RECT bounds{0, 0, st.s->width, st.s->height};
-    got = intersect(want, bounds);
-    got = RECT{got.left - st.dx, got.top - st.dy, got.right - st.dx, got.bottom - st.dy};
     // The image covers the whole requested rectangle; pixels outside the source surface stay transparent.
+    if (int64_t(std::abs(w)) * std::abs(h) > kMaxImagePixels) return false;
     img.w = std::abs(w);
     img.h = std::abs(h);
     img.px.assign(size_t(img.w) * img.h, 0);
@@ -833,11 +832,10 @@ BOOL blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, i
     DC* src = dcOf(hdcSrc);
     if (!src || wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return FALSE;
     Image img;
-    RECT got;
     // Copy the source first: source and destination may be the same surface.
     // A negative extent runs from the given edge backwards, that edge's pixel included.
     int sl = wSrc < 0 ? xSrc + wSrc + 1 : xSrc, st = hSrc < 0 ? ySrc + hSrc + 1 : ySrc;
-    if (!sourceImage(src, dst, sl, st, std::abs(wSrc), std::abs(hSrc), img, got)) {
+    if (!sourceImage(src, dst, sl, st, std::abs(wSrc), std::abs(hSrc), img)) {
         return FALSE;
     }
     // Mirroring: a width (or height) whose sign differs between source and destination flips the image.

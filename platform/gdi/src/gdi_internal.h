@@ -62,6 +62,7 @@ struct Icon : Object {
     Icon() : Object(Kind::Icon) {}
     Image img;
     bool isIcon = true;
+    bool shared = false;  // LR_SHARED: handed out again on the next load, never destroyed
     int hotX = 0, hotY = 0;
 };
 

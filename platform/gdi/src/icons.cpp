@@ -3,8 +3,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include "gdi_internal.h"
 #include "vfs.h"
+#include "winbase.h"
 
 namespace gdi {
 
@@ -63,7 +65,7 @@ bool decodeIco(const uint8_t* p, size_t n, int cx, int cy, Image& out) {
         Image img;
         if (decodeIconImage(p + entries[k].offset, entries[k].size, img)) {
             out = (img.w == cx && img.h == cy) ? std::move(img) : scaleImage(img, cx, cy);
-            return true;
+            return !out.empty();
         }
     }
     return false;
@@ -118,8 +120,28 @@ HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT 
         if (cx == 0 && defaultSize) cx = systemIconSize();
         if (cy == 0 && defaultSize) cy = systemIconSize();
         if (!(fuLoad & LR_LOADFROMFILE)) {
-            if (!g_resourceLoader) return nullptr;
-            return g_resourceLoader(hInst, name, cx, cy);
+            if (g_resourceLoader) return g_resourceLoader(hInst, name, cx, cy);
+            // The module's icon resource holds a whole .ico file.
+            std::string key = std::to_string(reinterpret_cast<uintptr_t>(hInst)) + "|" + std::to_string(type) + "|" +
+                              (IS_INTRESOURCE(name) ? "#" + std::to_string(uintptr_t(name)) : std::string(name)) +
+                              "|" + std::to_string(cx) + "x" + std::to_string(cy);
+            static auto* sharedIcons = new std::map<std::string, HICON>();
+            if (fuLoad & LR_SHARED) {
+                auto it = sharedIcons->find(key);
+                if (it != sharedIcons->end() && iconOf(it->second)) return it->second;
+            }
+            HRSRC res = FindResourceA(hInst, name, type == IMAGE_ICON ? RT_GROUP_ICON : RT_GROUP_CURSOR);
+            HGLOBAL mem = res ? LoadResource(hInst, res) : nullptr;
+            const void* bytes = mem ? LockResource(mem) : nullptr;
+            DWORD size = res ? SizeofResource(hInst, res) : 0;
+            Image img;
+            if (!bytes || !decodeIco(static_cast<const uint8_t*>(bytes), size, cx, cy, img)) return nullptr;
+            HICON icon = newIcon(std::move(img), type == IMAGE_ICON);
+            if (fuLoad & LR_SHARED) {
+                iconOf(icon)->shared = true;
+                (*sharedIcons)[key] = icon;
+            }
+            return icon;
         }
         std::vector<uint8_t> bytes;
         if (!readHostFile(name, bytes)) return nullptr;
@@ -132,6 +154,7 @@ HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT 
         Image img;
         if (!readHostFile(name, bytes) || !decodeBmpFile(bytes.data(), bytes.size(), img)) return nullptr;
         if (cx > 0 || cy > 0) img = scaleImage(img, cx > 0 ? cx : img.w, cy > 0 ? cy : img.h);
+        if (img.empty()) return nullptr;
         return bitmapFromImage(img, (fuLoad & LR_CREATEDIBSECTION) != 0);
     }
     return nullptr;
@@ -155,6 +178,7 @@ HICON CreateIconFromResourceEx(LPBYTE bits, DWORD size, BOOL fIcon, DWORD, int c
     if (cx == 0) cx = (flags & LR_DEFAULTSIZE) ? systemIconSize() : img.w;
     if (cy == 0) cy = (flags & LR_DEFAULTSIZE) ? systemIconSize() : img.h;
     if (img.w != cx || img.h != cy) img = scaleImage(img, cx, cy);
+    if (img.empty()) return nullptr;
     return newIcon(std::move(img), fIcon != 0, hotX, hotY);
 }
 
@@ -240,7 +264,9 @@ HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags) {
         if (!ic) return nullptr;
         if (cx == 0) cx = (flags & LR_DEFAULTSIZE) ? systemIconSize() : ic->img.w;
         if (cy == 0) cy = (flags & LR_DEFAULTSIZE) ? systemIconSize() : ic->img.h;
-        HICON copy = newIcon(scaleImage(ic->img, cx, cy), ic->isIcon, ic->hotX * cx / std::max(1, ic->img.w),
+        Image scaled = scaleImage(ic->img, cx, cy);
+        if (scaled.empty()) return nullptr;
+        HICON copy = newIcon(std::move(scaled), ic->isIcon, ic->hotX * cx / std::max(1, ic->img.w),
                              ic->hotY * cy / std::max(1, ic->img.h));
         if (flags & LR_COPYDELETEORG) DestroyIcon(static_cast<HICON>(h));
         return copy;
@@ -255,6 +281,7 @@ HANDLE CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags) {
         img.px.resize(b->surf.pixels.size());
         for (size_t i = 0; i < img.px.size(); ++i) img.px[i] = 0xFF000000u | b->surf.pixels[i];
         if (cx > 0 || cy > 0) img = scaleImage(img, cx > 0 ? cx : img.w, cy > 0 ? cy : img.h);
+        if (img.empty()) return nullptr;
         HBITMAP copy = bitmapFromImage(img, (flags & LR_CREATEDIBSECTION) != 0);
         bitmapOf(copy)->bpp = b->bpp;
         if (flags & LR_COPYDELETEORG) DeleteObject(h);
@@ -289,6 +316,7 @@ BOOL DestroyIcon(HICON h) {
     std::lock_guard<std::recursive_mutex> g(lock());
     Icon* ic = iconOf(h);
     if (!ic) return FALSE;
+    if (ic->shared) return TRUE;  // shared icons belong to the system
     unregisterObject(ic);
     delete ic;
     return TRUE;
@@ -310,7 +338,9 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON h, int cx, int cy, UINT, HBRUSH fli
     const Image* img = &ic->img;
     Image scaled;
     if (img->w != cx || img->h != cy) {
+        // A size beyond any image the layer makes is refused.
         scaled = scaleImage(*img, cx, cy);
+        if (scaled.empty()) return FALSE;
         img = &scaled;
     }
     int sx = x + t.dx, sy = y + t.dy;

@@ -277,7 +277,9 @@ namespace {
 std::shared_ptr<RealFont> realize(const LOGFONTA& lf) {
     FontSystem& fs = fonts();
     std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-    std::string family = mapFamily(cp936_to_utf8(face));
+    // Without a face name the character set decides, as the font mapper does: Chinese text gets Song.
+    std::string family = face.empty() && lf.lfCharSet == GB2312_CHARSET ? std::string("AR PL UMing CN")
+                                                                         : mapFamily(cp936_to_utf8(face));
     bool bold = lf.lfWeight >= FW_SEMIBOLD;
     bool italic = lf.lfItalic != 0;
     auto rf = std::make_shared<RealFont>();

@@ -390,7 +390,11 @@ TEST(Objects, StockObjectsSurviveDeletionAndUnknownHandlesFail) {
     EXPECT_FALSE(DeleteObject(&junk));
     Canvas c(4, 4);
     EXPECT_EQ(SelectObject(c.dc, &junk), nullptr);
-    EXPECT_EQ(GetSysColorBrush(COLOR_WINDOW), GetSysColorBrush(COLOR_WINDOW));
+    EXPECT_TRUE(DeleteObject(GetSysColorBrush(COLOR_WINDOW)));  // system brushes are stock objects
+    RECT r{0, 0, 4, 4};
+    SetPixel(c.dc, 0, 0, RGB(1, 1, 1));
+    EXPECT_EQ(FillRect(c.dc, &r, GetSysColorBrush(COLOR_WINDOW)), 1);
+    EXPECT_EQ(c.at(0, 0), gdi::ColorToPixel(GetSysColor(COLOR_WINDOW)));
     LOGBRUSH lb;
     ASSERT_EQ(GetObjectA(GetSysColorBrush(COLOR_HIGHLIGHT), sizeof lb, &lb), int(sizeof lb));
     EXPECT_EQ(lb.lbColor, GetSysColor(COLOR_HIGHLIGHT));

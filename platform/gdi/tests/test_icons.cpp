@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 #include "canvas.h"
+#include "cp936.h"
+#include "resources.h"
 #include "scoped_root.h"
 
 namespace {
@@ -202,8 +204,32 @@ TEST_F(IconFile, LoadImageFromFileTakesTheDefaultSizeOrTheFirstEntry) {
     EXPECT_EQ(cx, 16);  // the first entry's size
     DestroyIcon(icon);
 
+    // A code page 936 file name, as the programs' temporary paths may hold.
+    const char* chinese = A936("C:\\图标.ico");
+    std::ofstream(root.host(chinese), std::ios::binary)
+        .write(reinterpret_cast<const char*>(ico.data()), std::streamsize(ico.size()));
+    icon = static_cast<HICON>(LoadImageA(nullptr, chinese, IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+    EXPECT_NE(icon, nullptr);
+    DestroyIcon(icon);
+
     EXPECT_EQ(LoadImageA(nullptr, "C:\\junk.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE), nullptr);
     EXPECT_EQ(LoadImageA(nullptr, "C:\\missing.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE), nullptr);
+}
+
+TEST(Icon, IconGroupResourceOfTheProgram) {
+    static const Bytes ico = threeSizes();  // resources live as long as the program
+    kernel::register_resource(RT_GROUP_ICON, 128, ico.data(), ico.size());
+    auto icon = static_cast<HICON>(LoadImageA(nullptr, MAKEINTRESOURCEA(128), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(drawnAt(icon, 10, 10), 0x00FF00u);
+    EXPECT_TRUE(DestroyIcon(icon));
+    // Shared loads give the same handle, which survives DestroyIcon.
+    auto a = static_cast<HICON>(LoadImageA(nullptr, MAKEINTRESOURCEA(128), IMAGE_ICON, 16, 16, LR_SHARED));
+    auto b = static_cast<HICON>(LoadImageA(nullptr, MAKEINTRESOURCEA(128), IMAGE_ICON, 16, 16, LR_SHARED));
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(DestroyIcon(a));
+    EXPECT_EQ(drawnAt(b, 8, 8), 0xFF0000u);
+    EXPECT_EQ(LoadImageA(nullptr, MAKEINTRESOURCEA(129), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE), nullptr);
 }
 
 struct DepthCase {
@@ -275,6 +301,12 @@ TEST(Icon, MalformedBytesGiveNoIcon) {
     Bytes png = pngImage(4, 4, solid(0));
     std::vector<Bytes> bad = {{}, noEntries, cutDirectory, cutImages, png, Bytes(100, 0xAB)};
     for (const Bytes& b : bad) EXPECT_EQ(gdi::IconFromIcoBytes(b.data(), b.size(), 0, 0), nullptr) << b.size();
+    // Sizes beyond any image the layer makes are refused, not allocated.
+    EXPECT_EQ(gdi::IconFromIcoBytes(good.data(), good.size(), 100000, 100000), nullptr);
+    HICON fine = gdi::IconFromIcoBytes(good.data(), good.size(), 0, 0);
+    Canvas c(8, 8);
+    EXPECT_FALSE(DrawIconEx(c.dc, 0, 0, fine, 100000, 100000, 0, nullptr, DI_NORMAL));
+    DestroyIcon(fine);
     // A damaged entry falls back to another that decodes.
     Bytes oneBad = icoFile({{32, 32, 24, Bytes(40, 0)}, {16, 16, 8, dibImage(16, 16, 8, solid(0xFF0000))}});
     HICON icon = gdi::IconFromIcoBytes(oneBad.data(), oneBad.size(), 32, 32);

@@ -502,6 +502,10 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
+    if (kint::running_program(r.host, r.st)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     if (unlink(r.host.c_str()) != 0) {
         SetLastError(kint::win_error(errno));
         return FALSE;
@@ -517,15 +521,19 @@ BOOL CopyFileA(LPCSTR lpExisting, LPCSTR lpNew, BOOL bFailIfExists) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
-    kint::Gate gate;
-    HANDLE in = CreateFileA(lpExisting, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (in == INVALID_HANDLE_VALUE) return FALSE;
-    HANDLE out = CreateFileA(lpNew, GENERIC_WRITE, 0, nullptr, bFailIfExists ? CREATE_NEW : CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) {
-        DWORD e = GetLastError();
-        CloseHandle(in);
-        SetLastError(e);
-        return FALSE;
+    HANDLE in, out;
+    {
+        // Both opens under one hold of the gate; the copying itself leaves other opens free.
+        kint::Gate gate;
+        in = CreateFileA(lpExisting, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (in == INVALID_HANDLE_VALUE) return FALSE;
+        out = CreateFileA(lpNew, GENERIC_WRITE, 0, nullptr, bFailIfExists ? CREATE_NEW : CREATE_ALWAYS, 0, nullptr);
+        if (out == INVALID_HANDLE_VALUE) {
+            DWORD e = GetLastError();
+            CloseHandle(in);
+            SetLastError(e);
+            return FALSE;
+        }
     }
     auto* fi = static_cast<FileObj*>(in);
     auto* fo = static_cast<FileObj*>(out);
@@ -590,7 +598,7 @@ BOOL MoveFileExA(LPCSTR lpExisting, LPCSTR lpNew, DWORD dwFlags) {
             SetLastError(ERROR_ALREADY_EXISTS);
             return FALSE;
         }
-        if (dst.is_dir || src.is_dir || read_only(dst)) {
+        if (dst.is_dir || src.is_dir || read_only(dst) || kint::running_program(dst.host, dst.st)) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }

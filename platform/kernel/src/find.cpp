@@ -108,21 +108,21 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::string spec = lpFileName;
-    auto starts = kint::char_starts(spec);
+    std::string wanted = lpFileName;
+    auto starts = kint::char_starts(wanted);
     size_t cut = std::string::npos;
-    for (size_t i = 0; i < spec.size(); ++i)
-        if (starts[i] && (spec[i] == '\\' || spec[i] == '/')) cut = i;
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (starts[i] && (wanted[i] == '\\' || wanted[i] == '/')) cut = i;
     std::string folder, pattern;
     if (cut != std::string::npos) {
-        folder = spec.substr(0, cut + 1);
-        pattern = spec.substr(cut + 1);
-    } else if (spec.size() >= 2 && spec[1] == ':') {
-        folder = spec.substr(0, 2);
-        pattern = spec.substr(2);
+        folder = wanted.substr(0, cut + 1);
+        pattern = wanted.substr(cut + 1);
+    } else if (wanted.size() >= 2 && wanted[1] == ':') {
+        folder = wanted.substr(0, 2);
+        pattern = wanted.substr(2);
     } else {
         folder = ".";
-        pattern = spec;
+        pattern = wanted;
     }
     if (pattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);

@@ -50,6 +50,8 @@ bool share_byte_held(int fd, ShareByte b);
 bool share_take(int fd, ShareByte b);
 // True when the file (host path) may be deleted or renamed: no open lacks FILE_SHARE_DELETE.
 bool deletable_now(const std::string& host);
+// True while some process runs the file as its program (it cannot be deleted or replaced then).
+bool running_program(const std::string& host, const struct stat& st);
 
 // ---- attributes kept by the layer ----
 // The stored Windows attribute bits (READONLY, HIDDEN, SYSTEM, ARCHIVE) of an existing path.

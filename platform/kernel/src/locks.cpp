@@ -89,6 +89,17 @@ bool share_take(int fd, ShareByte b) {
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+bool running_program(const std::string& host, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & 0111)) return false;
+    // The host refuses to open a file for writing while a process runs it.
+    int fd = open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        close(fd);
+        return false;
+    }
+    return errno == ETXTBSY;
+}
+
 bool deletable_now(const std::string& host) {
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return true;
@@ -289,6 +300,7 @@ DWORD win_error(int err, bool parent_missing) {
         case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
         case EBADF: return ERROR_INVALID_HANDLE;
         case EIO: return ERROR_WRITE_FAULT;
+        case ETXTBSY: return ERROR_SHARING_VIOLATION;  // a running program's file
         default: return ERROR_ACCESS_DENIED;
     }
 }

@@ -111,6 +111,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 namespace kint {
 bool close_process(KObject* o) {
+    poll(static_cast<ProcObj*>(o), false);  // reap an ended process now; a running one is left to run
     delete static_cast<ProcObj*>(o);
     return true;
 }
@@ -227,16 +228,8 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    // Programs are ELF executables.
-    unsigned char head[4] = {};
-    int fd = open(r.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    ssize_t got = fd >= 0 ? read(fd, head, sizeof head) : -1;
-    if (got == (ssize_t)sizeof head && std::memcmp(head, "\x7f" "ELF", 4) == 0) kint::make_executable(fd);
-    if (fd >= 0) close(fd);
-    if (got != (ssize_t)sizeof head || std::memcmp(head, "\x7f" "ELF", 4) != 0) {
-        SetLastError(ERROR_BAD_EXE_FORMAT);
-        return FALSE;
-    }
+    bool batch = r.name.size() > 4 && (kint::iequal_ascii(r.name.substr(r.name.size() - 4), ".bat") ||
+                                       kint::iequal_ascii(r.name.substr(r.name.size() - 4), ".cmd"));
     std::string folder;
     if (lpCurrentDirectory) {
         kint::Resolved d;
@@ -250,7 +243,27 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
         folder = host_of_current();
     }
     std::vector<std::string> argv{r.host};
+    if (batch) argv.insert(argv.begin(), "/bin/sh");  // batch files of this machine are POSIX shell scripts
     if (!tail.empty()) argv.push_back(tail);
+    if (batch) {
+        HANDLE h = spawn(argv, folder, false);
+        if (!h) return FALSE;
+        if (lpPi) {
+            lpPi->hProcess = h;
+            lpPi->dwProcessId = lpPi->dwThreadId = (DWORD)proc_of(h)->pid;
+        }
+        return TRUE;
+    }
+    // Programs are ELF executables.
+    unsigned char head[4] = {};
+    int fd = open(r.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    ssize_t got = fd >= 0 ? read(fd, head, sizeof head) : -1;
+    if (got == (ssize_t)sizeof head && std::memcmp(head, "\x7f" "ELF", 4) == 0) kint::make_executable(fd);
+    if (fd >= 0) close(fd);
+    if (got != (ssize_t)sizeof head || std::memcmp(head, "\x7f" "ELF", 4) != 0) {
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return FALSE;
+    }
     HANDLE h = spawn(argv, folder, false);
     if (!h) return FALSE;
     if (lpPi) {

@@ -52,6 +52,17 @@ void mkdirs(const std::string& host) {
     fs::create_directories(host, ec);
 }
 
+std::string user_name();
+
+// Every root holds the standard folders from its first use on.
+void make_standard_folders(const std::string& root) {
+    std::string c = root + "/c";
+    std::string profile = c + "/Documents and Settings/" + cp936_to_utf8(user_name());
+    for (const std::string& d : {c + "/WINDOWS/system32", c + "/WINDOWS/Temp", c + "/Program Files",
+                                 profile + "/Desktop", profile + "/Start Menu/Programs"})
+        mkdirs(d);
+}
+
 std::string compute_root() {
     std::string r;
     if (const char* env = std::getenv("WINROOT"); env && *env) {
@@ -73,6 +84,7 @@ std::string compute_root() {
     mkdirs(r + "/c");
     char buf[PATH_MAX];
     if (realpath(r.c_str(), buf)) r = buf;
+    make_standard_folders(r);
     return r;
 }
 
@@ -234,13 +246,10 @@ bool normalise(State& s, const std::string& in, char& drive, std::vector<std::st
     }
     std::vector<std::string> base;
     size_t from = 0;
-    bool absolute = false;
     if (in.size() >= 2 && in[1] == ':' && std::isalpha((unsigned char)in[0])) {
         drive = (char)std::toupper((unsigned char)in[0]);
         from = 2;
-        if (in.size() > 2 && is_sep(in[2])) {
-            absolute = true;
-        } else {
+        if (!(in.size() > 2 && is_sep(in[2]))) {  // "X:name": relative to that drive's current folder
             char cd;
             std::vector<std::string> cc;
             parse_full(current_locked(s), cd, cc);
@@ -252,11 +261,9 @@ bool normalise(State& s, const std::string& in, char& drive, std::vector<std::st
             return false;
         }
         drive = current_locked(s)[0];
-        absolute = true;
     } else {
         parse_full(current_locked(s), drive, base);
     }
-    (void)absolute;
     comps = base;
     for (auto& c : split_components(in, from)) {
         if (c == ".") continue;
@@ -568,12 +575,10 @@ std::string current_dir() {
 }
 
 bool set_current_dir(const char* win_path) {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mu);
     kint::Resolved r;
     DWORD err = 0;
-    if (!win_path || !resolve_locked(s, win_path, r, err)) {
-        SetLastError(win_path ? err : ERROR_INVALID_PARAMETER);
+    if (!kint::resolve(win_path, r, err)) {
+        SetLastError(err);
         return false;
     }
     if (!r.exists) {
@@ -586,11 +591,10 @@ bool set_current_dir(const char* win_path) {
     }
     // Kept in the spelling the folders have on disk, as a started program sees it too.
     std::string on_disk;
-    s.current = r.win;
-    s.mu.unlock();
-    bool mapped = to_win(r.host, on_disk);
-    s.mu.lock();
-    if (mapped && on_disk.size() == r.win.size()) s.current = on_disk;
+    bool mapped = to_win(r.host, on_disk) && kint::fold_cp936(on_disk) == kint::fold_cp936(r.win);
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.current = mapped ? on_disk : r.win;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "helpers.h"
 #include "internal.h"
@@ -159,26 +160,31 @@ TEST_F(Files, ShareModesAcrossProcesses) {
         CloseHandle(first);
     }
     // A file held by another process cannot be deleted; once that process ends it can.
-    int pipefd[2];
-    ASSERT_EQ(pipe(pipefd), 0);
+    int up[2], down[2];  // child to parent, parent to child
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
     pid_t pid = fork();
     if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
         HANDLE h = open_file("C:\\s.bin", R, SRW, OPEN_EXISTING);
         char c = h == INVALID_HANDLE_VALUE ? 'n' : 'y';
-        (void)!write(pipefd[1], &c, 1);
-        (void)!read(pipefd[0], &c, 1);  // wait until the parent has tried
+        (void)!write(up[1], &c, 1);
+        (void)!read(down[0], &c, 1);  // wait until the parent has tried
         _exit(0);
     }
+    close(up[1]);
+    close(down[0]);
     char c = 0;
-    ASSERT_EQ(read(pipefd[0], &c, 1), 1);
+    ASSERT_EQ(read(up[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
     EXPECT_FALSE(DeleteFileA("C:\\s.bin"));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
-    ASSERT_EQ(write(pipefd[1], "x", 1), 1);
+    ASSERT_EQ(write(down[1], "x", 1), 1);
     int status;
     waitpid(pid, &status, 0);
-    close(pipefd[0]);
-    close(pipefd[1]);
+    close(up[0]);
+    close(down[1]);
     EXPECT_TRUE(DeleteFileA("C:\\s.bin"));
 }
 
@@ -260,6 +266,40 @@ TEST_P(ReadOnly, IsEnforcedUntilCleared) {
 
 INSTANTIATE_TEST_SUITE_P(Store, ReadOnly, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "SideTable" : "ExtendedAttribute"; });
+
+TEST_F(Files, SideTableKeepsEveryProcesssChanges) {
+    // Processes that set attributes at the same time must not lose each other's entries.
+    struct SideOnly {
+        SideOnly() { kint::force_side_table(true); }
+        ~SideOnly() { kint::force_side_table(false); }
+    } side_only;
+    constexpr int kProcs = 4, kFiles = 15;
+    for (int p = 0; p < kProcs; ++p)
+        for (int f = 0; f < kFiles; ++f)
+            ASSERT_TRUE(put_file("C:\\p" + std::to_string(p) + "_" + std::to_string(f), ""));
+    std::vector<pid_t> kids;
+    for (int p = 0; p < kProcs; ++p) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            bool ok = true;
+            for (int f = 0; f < kFiles; ++f)
+                ok &= SetFileAttributesA(("C:\\p" + std::to_string(p) + "_" + std::to_string(f)).c_str(),
+                                         FILE_ATTRIBUTE_READONLY) != 0;
+            _exit(ok ? 0 : 1);
+        }
+        kids.push_back(pid);
+    }
+    for (pid_t pid : kids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < kProcs; ++p)
+        for (int f = 0; f < kFiles; ++f)
+            EXPECT_EQ(GetFileAttributesA(("C:\\p" + std::to_string(p) + "_" + std::to_string(f)).c_str()),
+                      FILE_ATTRIBUTE_READONLY)
+                << p << "_" << f;
+}
 
 TEST_F(Files, AttributesOfNewAndMissingThings) {
     ASSERT_TRUE(put_file("C:\\n.txt", ""));

@@ -169,6 +169,46 @@ TEST_F(Processes, BareNameWithoutTailInheritsTheCurrentFolder) {
     EXPECT_EQ(get_file("C:\\apps\\result.txt"), "|C:\\apps");
 }
 
+TEST_F(Processes, BatchFilesRunThroughTheShellInTheirFolder) {
+    ASSERT_TRUE(put_file("C:\\work\\setup.bat", "echo \"ran $1\" > out.txt\nexit 5\n"));
+    char cmd[] = "\"C:\\work\\SETUP.BAT\" now";
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, "C:\\work", nullptr, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 5u);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(get_file("C:\\work\\out.txt"), "ran now\n");
+}
+
+TEST_F(Processes, ARunningProgramsFileCannotBeDeletedOrReplaced) {
+    ASSERT_TRUE(import_host_file("/bin/sleep", "C:\\apps\\wait.exe"));
+    ASSERT_TRUE(put_file("C:\\apps\\other.exe", "x"));
+    char cmd[] = "C:\\apps\\wait.exe 30";
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+    // Until the program runs, its file may still be replaced; wait for that to end.
+    HANDLE probe = INVALID_HANDLE_VALUE;
+    for (int i = 0; i < 500; ++i) {
+        probe = CreateFileA("C:\\apps\\wait.exe", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) break;
+        CloseHandle(probe);
+        Sleep(2);
+    }
+    ASSERT_EQ(probe, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(DeleteFileA("C:\\apps\\wait.exe"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(CopyFileA("C:\\apps\\other.exe", "C:\\apps\\wait.exe", FALSE));
+    EXPECT_FALSE(MoveFileExA("C:\\apps\\other.exe", "C:\\apps\\wait.exe", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(CopyFileA("C:\\apps\\wait.exe", "C:\\apps\\copy.exe", FALSE));  // reading is fine
+    ASSERT_TRUE(TerminateProcess(pi.hProcess, 1));
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hProcess);
+    EXPECT_TRUE(DeleteFileA("C:\\apps\\wait.exe"));
+}
+
 TEST_F(Processes, TimeoutsAndTermination) {
     // A host program that waits: the wait times out, then the process is ended.
     HANDLE h = kernel::start_host_process({"sleep", "30"}, "");

@@ -193,4 +193,34 @@ TEST_F(Paths, StandardFoldersExistAndKeepTheirForm) {
     EXPECT_EQ(vfs::start_menu_dir().find(vfs::programs_dir()), std::string::npos);
 }
 
+TEST(RootFolder, ComesFromWinrootElseTheUsersDataFolder) {
+    ScopedRoot scoped;  // restores WINROOT afterwards
+    EXPECT_EQ(vfs::root(), fs::canonical(scoped.path()).string());
+    std::string data = scoped.path() + "/data";
+    fs::create_directories(data);
+    unsetenv("WINROOT");
+    std::string old_xdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    vfs::reset();
+    EXPECT_EQ(vfs::root(), fs::canonical(data).string() + "/winroot");
+    EXPECT_TRUE(fs::is_directory(data + "/winroot/c"));
+    // The standard folders are there before anyone asks for them.
+    std::string h0;
+    ASSERT_TRUE(vfs::to_host("C:\\WINDOWS\\Temp", h0));
+    EXPECT_TRUE(fs::is_directory(h0));
+    WIN32_FIND_DATAA d;
+    HANDLE f = FindFirstFileA("C:\\Documents and Settings\\*", &d);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    FindClose(f);
+    std::string h;
+    ASSERT_TRUE(vfs::to_host("C:\\x", h));
+    EXPECT_EQ(h, vfs::root() + "/c/x");
+    if (old_xdg.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", old_xdg.c_str(), 1);
+    setenv("WINROOT", scoped.path().c_str(), 1);
+    vfs::reset();
+}
+
 }  // namespace

@@ -211,14 +211,26 @@ TEST_F(RegistryFile, AWriterKilledAtAnyMomentLeavesAWholeRegistry) {
     DWORD total = 0;
     for (int round = 0; round < 5; ++round) {
         const std::string key = "Software\\Killed" + std::to_string(round);
+        int ready[2];
+        ASSERT_EQ(0, pipe(ready));
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            close(ready[0]);
             for (int i = 0;; ++i) {
                 std::string name = "v" + std::to_string(i);
                 set_value(HKEY_CURRENT_USER, key.c_str(), name.c_str(), REG_SZ, std::string(3000, 'k') + '\0');
+                if (i == 0) {
+                    // The parent's clock starts once the writer is under way, however slow this build is.
+                    (void)!write(ready[1], "r", 1);
+                    close(ready[1]);
+                }
             }
         }
+        close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(1, read(ready[0], &go, 1));
+        close(ready[0]);
         usleep(2000 + round * 3000);
         kill(pid, SIGKILL);
         int status = 0;

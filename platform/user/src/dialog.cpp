@@ -599,7 +599,8 @@ void Flatten(Window* w, std::vector<Window*>& out) {
     }
 }
 
-bool CanTab(Window* c) { return (c->style & WS_TABSTOP) && IsVisibleChain(c) && IsEnabledChain(c); }
+bool Usable(Window* c) { return (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED); }
+bool CanTab(Window* c) { return (c->style & WS_TABSTOP) && Usable(c); }
 
 HWND FirstTabStop(HWND dlg) {
     Window* w = W(dlg);
@@ -731,9 +732,10 @@ LRESULT DefDlgProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         switch (msg) {
         case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
         case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC: case WM_COMPAREITEM:
-        case WM_VKEYTOITEM: case WM_CHARTOITEM: case WM_QUERYDRAGICON: case WM_INITDIALOG:
+        case WM_VKEYTOITEM: case WM_CHARTOITEM: case WM_QUERYDRAGICON:
             if (r) return r;
             break;
+        case WM_INITDIALOG: return r;
         default:
             if (r) return w->dlg->msgresult;
         }
@@ -994,7 +996,7 @@ HWND GetNextDlgGroupItem(HWND hdlg, HWND ctl, BOOL prev) {
     for (int k = 1; k <= len; ++k) {
         int i = start + (((at - start) + (prev ? -k : k)) % len + len) % len;
         Window* c = all[size_t(i)];
-        if (IsVisibleChain(c) && IsEnabledChain(c)) return c->hwnd;
+        if (Usable(c)) return c->hwnd;
     }
     return ctl;
 }

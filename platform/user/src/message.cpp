@@ -340,6 +340,10 @@ void SetScreenSize(int w, int h) {
     gdi::SetScreenSize(w, h);
 }
 void UseVirtualClock(bool on) {
+    if (on && !g_virtual) {
+        g_clock_init = true;
+        g_virtual_now = std::max(g_virtual_now, Now());  // timers keep their due times
+    }
     g_clock_init = true;
     g_virtual = on;
 }

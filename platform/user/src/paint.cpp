@@ -344,6 +344,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
         std::lock_guard<std::recursive_mutex> g(g_mu);
         upd = w->update;
         erase = w->erase;
+        // what the parent paints covers its children there: they paint again after it
+        if (!(w->style & WS_CLIPCHILDREN) && !IsRectEmpty(&upd)) Invalidate(w, upd, erase, true);
         w->update = RECT{0, 0, 0, 0};
         w->erase = false;
     }

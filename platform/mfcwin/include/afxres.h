@@ -1,0 +1,3 @@
+// Command ids of the class library.
+#pragma once
+#include "afxwin.h"

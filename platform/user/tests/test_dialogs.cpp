@@ -1,0 +1,306 @@
+// The dialog manager, modal loops and message boxes.
+#include "fixture.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+const std::string kAsk = R"(136 DIALOG 0, 0, 134, 55
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "安装"
+FONT 10, "宋体"
+BEGIN
+    DEFPUSHBUTTON "继续安装", IDOK_, 34, 37, 39, 14
+    PUSHBUTTON "退出安装", 2, 87, 37, 39, 14
+    ICON 128, 1027, 7, 10, 18, 20
+    EDITTEXT 1000, 34, 10, 91, 22, ES_MULTILINE | ES_CENTER | ES_READONLY | ES_AUTOHSCROLL | ES_WANTRETURN | NOT WS_BORDER
+END
+)";
+
+std::string Ask() {
+    std::string s = kAsk;
+    s.replace(s.find("IDOK_"), 5, "1");
+    return s;
+}
+
+// Records the commands a dialog gets and ends on IDOK / IDCANCEL.
+struct Rec {
+    std::vector<int> commands;
+    int init = 0;
+    bool end_in_init = false;
+    UINT timer_end = 0;
+};
+
+INT_PTR CALLBACK RecProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    Rec* r = reinterpret_cast<Rec*>(GetWindowLongPtrA(h, DWLP_USER));
+    switch (m) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(h, DWLP_USER, lp);
+        r = reinterpret_cast<Rec*>(lp);
+        ++r->init;
+        if (r->end_in_init) EndDialog(h, 42);
+        if (r->timer_end) SetTimer(h, 9, r->timer_end, nullptr);
+        return TRUE;
+    case WM_TIMER:
+        KillTimer(h, 9);
+        EndDialog(h, 77);
+        return TRUE;
+    case WM_COMMAND:
+        if (HIWORD(wp) != BN_CLICKED) return FALSE;
+        r->commands.push_back(LOWORD(wp));
+        if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) EndDialog(h, LOWORD(wp));
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+}  // namespace
+
+class DialogTest : public UserTest {};
+
+TEST_F(DialogTest, TemplateFontGivesTheDialogUnits) {
+    Rec rec;
+    HWND d = CreateDialogIndirectParamA(nullptr, Script(Ask()), nullptr, RecProc, (LPARAM)&rec);
+    ASSERT_TRUE(d) << "template rejected";
+    EXPECT_EQ(rec.init, 1);
+    EXPECT_EQ(ut::Text(d), A936("安装"));
+    RECT units{0, 0, 4, 8};
+    MapDialogRect(d, &units);
+    // 宋体 10 pt: about 7 x 13 pixels per 4 x 8 units
+    EXPECT_GE(units.right, 5);
+    EXPECT_LE(units.right, 8);
+    EXPECT_GE(units.bottom, 12);
+    EXPECT_LE(units.bottom, 15);
+    RECT client;
+    GetClientRect(d, &client);
+    EXPECT_EQ(client.right, (134 * units.right + 2) / 4);
+    EXPECT_EQ(client.bottom, (55 * units.bottom + 4) / 8);
+    HWND ok = GetDlgItem(d, IDOK);
+    RECT r;
+    GetWindowRect(ok, &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(d, &p);
+    EXPECT_EQ(p.x, (34 * units.right + 2) / 4);
+    EXPECT_EQ(p.y, (37 * units.bottom + 4) / 8);
+    // every control got the template font, and the first tab stop the focus once shown
+    HFONT f = (HFONT)SendMessageA(d, WM_GETFONT, 0, 0);
+    ASSERT_TRUE(f);
+    EXPECT_EQ((HFONT)SendMessageA(ok, WM_GETFONT, 0, 0), f);
+    ShowWindow(d, SW_SHOW);
+    EXPECT_EQ(GetFocus(), ok);
+    EXPECT_EQ(ut::Text(ok), A936("继续安装"));
+    EXPECT_FALSE(GetWindowLongA(GetDlgItem(d, 1000), GWL_STYLE) & WS_BORDER);
+}
+
+TEST_F(DialogTest, BadTemplatesAreRefused) {
+    for (const char* bad : {"", "1 DIALOG 0, 0, 10\nBEGIN\nEND\n", "1 DIALOG 0,0,10,10\nSTYLE WS_NOSUCH\nBEGIN\nEND\n",
+                            "1 DIALOG 0,0,10,10\nBEGIN\nPUSHBUTTON \"a\", 1, 2\nEND\n", "1 DIALOG 0,0,10,10\nBEGIN\n"}) {
+        EXPECT_EQ(CreateDialogIndirectParamA(nullptr, Script(bad), nullptr, RecProc, 0), nullptr) << bad;
+    }
+}
+
+TEST_F(DialogTest, KeyboardEnterEscTabAndTheCloseBox) {
+    struct Case {
+        const char* keys;
+        int focus_id;  // 0 = the initial focus
+        int want;
+    };
+    // Enter presses the default button, or the focused push button; Esc and Alt+F4 give IDCANCEL;
+    // Enter in the want-return edit stays there
+    const Case cases[] = {{"Enter", 0, IDOK}, {"Esc", 0, IDCANCEL}, {"Enter", IDCANCEL, IDCANCEL},
+                          {"Tab Enter", 0, IDCANCEL}, {"Tab Tab Shift+Tab Enter", 0, IDCANCEL}, {"Alt+F4", 0, IDCANCEL},
+                          {"Enter", 1000, -1}};
+    for (const Case& c : cases) {
+        Rec rec;
+        HWND d = CreateDialogIndirectParamA(nullptr, Script(Ask()), nullptr, RecProc, (LPARAM)&rec);
+        ASSERT_TRUE(d);
+        ShowWindow(d, SW_SHOW);
+        if (c.focus_id) SetFocus(GetDlgItem(d, c.focus_id));
+        std::string keys = c.keys;
+        size_t at = 0;
+        while (at < keys.size()) {
+            size_t sp = keys.find(' ', at);
+            ut::PressKeyName(keys.substr(at, sp - at));
+            at = sp == std::string::npos ? keys.size() : sp + 1;
+        }
+        ut::PumpUntilIdle();
+        if (c.want < 0) {
+            EXPECT_TRUE(rec.commands.empty()) << c.keys;
+        } else {
+            ASSERT_EQ(rec.commands.size(), 1u) << c.keys;
+            EXPECT_EQ(rec.commands[0], c.want) << c.keys;
+        }
+        DestroyWindow(d);
+    }
+    // no buttons at all: Enter gives IDOK, the close box IDCANCEL
+    Rec rec;
+    HWND d = CreateDialogIndirectParamA(nullptr, Script("1 DIALOG 10,10,100,50\nSTYLE WS_POPUP|WS_CAPTION|WS_SYSMENU|WS_VISIBLE\nCAPTION \"x\"\nBEGIN\nEND\n"),
+                                        nullptr, RecProc, (LPARAM)&rec);
+    ASSERT_TRUE(d);
+    ut::PressKeyName("Enter");
+    ut::PumpUntilIdle();
+    ShowWindow(d, SW_SHOW);  // Enter ended (and hid) it
+    ut::ClickClose(d);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(rec.commands, (std::vector<int>{IDOK, IDCANCEL}));
+}
+
+TEST_F(DialogTest, ModalDialogDisablesItsOwnerAndEndsFromATimer) {
+    HWND owner = MakeWindow("owner", WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    Rec rec;
+    rec.timer_end = 500;
+    bool owner_disabled_inside = false;
+    ut::WhenIdle([&] { owner_disabled_inside = !IsWindowEnabled(owner) && ut::ActiveModal() != owner; });
+    INT_PTR r = DialogBoxIndirectParamA(nullptr, Script(Ask()), owner, RecProc, (LPARAM)&rec);
+    EXPECT_EQ(r, 77);
+    EXPECT_TRUE(owner_disabled_inside);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(GetActiveWindow(), owner);
+    // EndDialog inside WM_INITDIALOG: never shown, the owner never stays disabled
+    Rec early;
+    early.end_in_init = true;
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, Script(Ask()), owner, RecProc, (LPARAM)&early), 42);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(DialogTest, NestedModalBoxesAnsweredThroughTheHooks) {
+    HWND owner = MakeWindow("owner", WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    struct Nest {
+        HWND owner;
+        int inner = 0, innermost = 0;
+        bool dialog_disabled = false;
+    } n{owner};
+    static Nest* s;
+    s = &n;
+    auto proc = [](HWND h, UINT m, WPARAM wp, LPARAM) -> INT_PTR {
+        if (m == WM_COMMAND && LOWORD(wp) == IDOK) {
+            // a box owned by the dialog, answered from inside a second box's loop
+            ut::WhenIdle([h] {
+                s->dialog_disabled = !IsWindowEnabled(h);
+                ut::WhenIdle([] { ut::Answer(A936("确定")); });
+                s->innermost = MessageBoxA(nullptr, "inner", nullptr, MB_OK);
+                ut::Answer(A936("否(N)"));
+            });
+            s->inner = MessageBoxA(h, A936("要覆盖吗?"), "setup", MB_YESNO | MB_ICONQUESTION);
+            EndDialog(h, 5);
+            return TRUE;
+        }
+        return FALSE;
+    };
+    ut::WhenIdle([] { ut::Answer(A936("继续安装")); });
+    INT_PTR r = DialogBoxIndirectParamA(nullptr, Script(Ask()), owner, proc, 0);
+    EXPECT_EQ(r, 5);
+    EXPECT_EQ(n.inner, IDNO);
+    EXPECT_EQ(n.innermost, IDOK);
+    EXPECT_TRUE(n.dialog_disabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    const auto& boxes = ut::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "setup");
+    EXPECT_EQ(boxes[0].result, IDNO);
+    EXPECT_EQ(boxes[1].caption, A936("错误"));  // no caption given
+}
+
+TEST_F(DialogTest, MessageBoxKeysFollowItsButtons) {
+    struct Case {
+        UINT type;
+        const char* key;
+        int want;
+    };
+    const Case cases[] = {{MB_OK, "Esc", IDOK}, {MB_OKCANCEL, "Esc", IDCANCEL}, {MB_YESNOCANCEL, "Enter", IDYES},
+                          {MB_YESNO | MB_DEFBUTTON2, "Enter", IDNO}, {MB_RETRYCANCEL, "Enter", IDRETRY},
+                          {MB_OKCANCEL | MB_DEFBUTTON2, "Enter", IDCANCEL}};
+    for (const Case& c : cases) {
+        ut::WhenIdle([&] { ut::PressKeyName(c.key); });
+        EXPECT_EQ(MessageBoxA(nullptr, "text", "cap", c.type | MB_ICONWARNING), c.want) << c.type << " " << c.key;
+    }
+    // a yes/no box cannot be escaped: Esc does nothing, then No answers
+    ut::WhenIdle([] { ut::PressKeyName("Esc"); });
+    ut::WhenIdle([] { ut::Answer(A936("否(N)")); });
+    EXPECT_EQ(MessageBoxA(nullptr, "t", "c", MB_YESNO), IDNO);
+}
+
+TEST_F(DialogTest, BoxInsideAPaintHandler) {
+    static int answer = 0;
+    static bool done = false;
+    struct P {
+        static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+            if (m == WM_PAINT) {
+                PAINTSTRUCT ps;
+                BeginPaint(h, &ps);
+                if (!done) {
+                    done = true;
+                    ut::WhenIdle([] { ut::Answer(A936("确定")); });
+                    answer = MessageBoxA(h, "in paint", "p", MB_OKCANCEL);
+                }
+                EndPaint(h, &ps);
+                return 0;
+            }
+            return DefWindowProcA(h, m, wp, lp);
+        }
+    };
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = P::Proc;
+    wc.lpszClassName = "PaintBox";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowExA(0, "PaintBox", "w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_TRUE(IsWindowEnabled(w));
+}
+
+TEST_F(DialogTest, QuestionBoxRendersToAPng) {
+    Rec rec;
+    HWND d = CreateDialogIndirectParamA(nullptr, Script(Ask()), nullptr, RecProc, (LPARAM)&rec);
+    ASSERT_TRUE(d);
+    SetDlgItemTextA(d, 1000, A936("安装程序尚未进行,您真得要取消安装吗?"));
+    ShowWindow(d, SW_SHOW);
+    ut::PumpUntilIdle();
+    std::string path = ::testing::TempDir() + "ask136.png";
+    ASSERT_TRUE(ut::SaveWindowPng(d, path));
+    gdi::Surface png;
+    ASSERT_TRUE(gdi::LoadPng(path, png));
+    RECT wr;
+    GetWindowRect(d, &wr);
+    EXPECT_EQ(png.width, wr.right - wr.left);
+    EXPECT_EQ(png.height, wr.bottom - wr.top);
+    // the button face shows dark text pixels: the caption was drawn
+    HWND ok = GetDlgItem(d, IDOK);
+    RECT br;
+    GetWindowRect(ok, &br);
+    int dark = 0;
+    for (int y = br.top - wr.top + 3; y < br.bottom - wr.top - 3; ++y)
+        for (int x = br.left - wr.left + 3; x < br.right - wr.left - 3; ++x) dark += (png.at(x, y) & 0xFF) < 0x60;
+    EXPECT_GT(dark, 10);
+}
+
+TEST_F(DialogTest, DialogItemHelpers) {
+    const std::string t = "1 DIALOG 0,0,100,60\nSTYLE WS_POPUP\nBEGIN\n"
+                          "AUTORADIOBUTTON \"a\", 11, 0,0,40,10, WS_GROUP | WS_TABSTOP\nAUTORADIOBUTTON \"b\", 12, 0,10,40,10\n"
+                          "AUTORADIOBUTTON \"c\", 13, 0,20,40,10\nEDITTEXT 20, 0,30,40,12, WS_GROUP\nEND\n";
+    Rec rec;
+    HWND d = CreateDialogIndirectParamA(nullptr, Script(t), nullptr, RecProc, (LPARAM)&rec);
+    ASSERT_TRUE(d);
+    CheckRadioButton(d, 11, 13, 12);
+    EXPECT_EQ(IsDlgButtonChecked(d, 11), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(d, 12), 1u);
+    SetDlgItemInt(d, 20, UINT(-35), TRUE);
+    BOOL ok = FALSE;
+    EXPECT_EQ(int(GetDlgItemInt(d, 20, &ok, TRUE)), -35);
+    EXPECT_TRUE(ok);
+    SetDlgItemTextA(d, 20, "12x");
+    GetDlgItemInt(d, 20, &ok, FALSE);
+    EXPECT_FALSE(ok);
+    // the group: arrows move inside it and wrap, Tab leaves it
+    EXPECT_EQ(GetNextDlgGroupItem(d, GetDlgItem(d, 13), FALSE), GetDlgItem(d, 11));
+    EXPECT_EQ(GetNextDlgGroupItem(d, GetDlgItem(d, 11), TRUE), GetDlgItem(d, 13));
+    EXPECT_EQ(GetNextDlgTabItem(d, GetDlgItem(d, 11), FALSE), GetDlgItem(d, 20));
+    ShowWindow(d, SW_SHOW);
+    SetFocus(GetDlgItem(d, 12));
+    ut::PressKeyName("Down");
+    ut::PumpUntilIdle();
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 13));
+    EXPECT_EQ(IsDlgButtonChecked(d, 13), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(d, 12), 0u);
+}

@@ -1,0 +1,216 @@
+// Windows, messages, Z order, painting, timers and input.
+#include "fixture.h"
+
+class WindowTest : public UserTest {};
+
+TEST_F(WindowTest, CreateShowDestroySendTheDocumentedSequence) {
+    HWND top = MakeWindow("top", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+    HWND kid = MakeWindow("kid", WS_CHILD | WS_VISIBLE, top, 0, 5, 5, 50, 20, 7);
+    ASSERT_TRUE(top && kid);
+    std::vector<std::string> want = {"top:NCCREATE", "top:CREATE", "top:SIZE", "top:MOVE", "top:SHOWWINDOW",
+                                     "top:NCACTIVATE", "top:ACTIVATE", "top:SETFOCUS", "kid:NCCREATE", "kid:CREATE"};
+    int at = 0;
+    for (auto& w : want) {
+        int i = IndexOf(w, at);
+        ASSERT_GE(i, 0) << w << " missing or out of order";
+        at = i;
+    }
+    EXPECT_EQ(GetDlgItem(top, 7), kid);
+    EXPECT_EQ(GetParent(kid), top);
+    Log().clear();
+    ASSERT_TRUE(DestroyWindow(top));
+    // WM_DESTROY goes to the parent first, WM_NCDESTROY to the child first
+    EXPECT_LT(IndexOf("top:DESTROY"), IndexOf("kid:DESTROY"));
+    EXPECT_LT(IndexOf(":NCDESTROY"), int(Log().size()));
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(kid));
+    // a message to a destroyed window is harmless
+    EXPECT_EQ(SendMessageA(kid, WM_SETTEXT, 0, (LPARAM) "x"), 0);
+    EXPECT_FALSE(PostMessageA(top, WM_USER + 1, 0, 0));
+}
+
+TEST_F(WindowTest, PostedMessagesComeAfterTheSentOneAndBeforePaintAndTimers) {
+    HWND w = MakeWindow("w", WS_POPUP | WS_VISIBLE);
+    ut::PumpUntilIdle();
+    Log().clear();
+    SetTimer(w, 1, 10, nullptr);
+    ut::AdvanceClock(10);
+    InvalidateRect(w, nullptr, TRUE);
+    PostMessageA(w, WM_USER + 1, 0, 0);
+    SendMessageA(w, WM_USER + 2, 0, 0);  // synchronous: at once
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0], "w:USER2");
+    ut::PumpUntilIdle();
+    std::vector<std::string> got(Log().begin(), Log().end());
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got[1], "w:USER1");
+    EXPECT_LT(IndexOf("w:PAINT"), IndexOf("w:TIMER"));
+    EXPECT_EQ(Count("w:PAINT"), 1);  // the paint validated the window
+}
+
+TEST_F(WindowTest, TimersFollowTheClockWithoutQueuingMissedTicks) {
+    HWND w = MakeWindow("w", WS_POPUP);
+    ASSERT_EQ(SetTimer(w, 5, 100, nullptr), 5u);
+    ut::AdvanceClock(99);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("w:TIMER"), 0);
+    ut::AdvanceClock(1000);  // ten periods pass while nobody pumps
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("w:TIMER"), 1);
+    ut::AdvanceClock(100);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("w:TIMER"), 2);
+    EXPECT_TRUE(KillTimer(w, 5));
+    ut::AdvanceClock(500);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("w:TIMER"), 2);
+    EXPECT_FALSE(KillTimer(w, 5));
+}
+
+TEST_F(WindowTest, ZOrderKeepsTopmostBandAndOwnedWindowsAboveOwners) {
+    HWND a = MakeWindow("a", WS_POPUP | WS_VISIBLE);
+    HWND topmost = MakeWindow("topmost", WS_POPUP | WS_VISIBLE);
+    SetWindowPos(topmost, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    HWND owned = MakeWindow("owned", WS_POPUP | WS_VISIBLE, topmost);
+    HWND b = MakeWindow("b", WS_POPUP | WS_VISIBLE, nullptr, 0, 400, 400);
+    // b was made last but stays below the top-most band; the owned window rides above its owner
+    auto order = ut::TopLevelWindows();
+    auto pos = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+    EXPECT_LT(pos(owned), pos(topmost));
+    EXPECT_LT(pos(topmost), pos(b));
+    SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    order = ut::TopLevelWindows();
+    EXPECT_LT(pos(topmost), pos(a));
+    EXPECT_LT(pos(a), pos(b));
+    SetWindowPos(topmost, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    order = ut::TopLevelWindows();
+    EXPECT_LT(pos(owned), pos(topmost));
+    // a click on a lower window raises it only within its band
+    ut::Click(b);
+    ut::PumpUntilIdle();
+    order = ut::TopLevelWindows();
+    EXPECT_LT(pos(topmost), pos(b));
+    EXPECT_LT(pos(b), pos(a));
+}
+
+TEST_F(WindowTest, DisabledOrHiddenWindowsGetNoClicks) {
+    HWND top = MakeWindow("top", WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 0, 300, 200);
+    HWND kid = MakeWindow("kid", WS_CHILD | WS_VISIBLE, top, 0, 10, 10, 80, 30, 1);
+    ut::PumpUntilIdle();
+    Log().clear();
+    ut::Click(kid);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("kid:LBUTTONDOWN"), 1);
+    EnableWindow(kid, FALSE);
+    ut::Click(kid);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("kid:LBUTTONDOWN"), 1);
+    EXPECT_EQ(Count("top:LBUTTONDOWN"), 1);  // the parent under it gets the click
+    EnableWindow(kid, TRUE);
+    ShowWindow(kid, SW_HIDE);
+    ut::Click(kid);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("kid:LBUTTONDOWN"), 1);
+    EXPECT_EQ(Count("top:LBUTTONDOWN"), 2);
+    EnableWindow(top, FALSE);
+    ShowWindow(kid, SW_SHOW);
+    ut::Click(kid);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("kid:LBUTTONDOWN"), 1);
+    EXPECT_EQ(Count("top:LBUTTONDOWN"), 2);
+}
+
+TEST_F(WindowTest, FocusChangesTellBothWindows) {
+    HWND top = MakeWindow("top", WS_POPUP | WS_VISIBLE);
+    HWND a = MakeWindow("a", WS_CHILD | WS_VISIBLE, top, 0, 0, 0, 10, 10, 1);
+    HWND b = MakeWindow("b", WS_CHILD | WS_VISIBLE, top, 0, 20, 0, 10, 10, 2);
+    SetFocus(a);
+    Log().clear();
+    EXPECT_EQ(SetFocus(b), a);
+    ASSERT_EQ(Log().size(), 2u);
+    EXPECT_EQ(Log()[0], "a:KILLFOCUS");
+    EXPECT_EQ(Log()[1], "b:SETFOCUS");
+    EXPECT_EQ(GetFocus(), b);
+    EnableWindow(b, FALSE);  // a disabled window loses and refuses the focus
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(SetFocus(b), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(WindowTest, TextComesBackByteForByte) {
+    HWND w = MakeWindow("", WS_POPUP);
+    std::string long_text(4097, 'a');
+    long_text[100] = char(0xB0);
+    long_text[101] = char(0xB2);
+    for (const std::string& t : {std::string(A936("安装程序正在进行,您真得要取消安装吗?")), long_text}) {
+        ASSERT_TRUE(SetWindowTextA(w, t.c_str()));
+        EXPECT_EQ(GetWindowTextLengthA(w), int(t.size()));
+        EXPECT_EQ(ut::Text(w), t);
+    }
+    char small[5];
+    EXPECT_EQ(GetWindowTextA(w, small, sizeof small), 4);
+    EXPECT_STREQ(small, "aaaa");
+}
+
+TEST_F(WindowTest, ChildPaintsIntoItsPlaceOfTheTopLevelSurface) {
+    struct P {
+        static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+            if (m == WM_PAINT) {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(h, &ps);
+                HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+                RECT rc;
+                GetClientRect(h, &rc);
+                FillRect(dc, &rc, red);
+                DeleteObject(red);
+                EndPaint(h, &ps);
+                return 0;
+            }
+            return DefWindowProcA(h, m, wp, lp);
+        }
+    };
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = P::Proc;
+    wc.lpszClassName = "RedBox";
+    RegisterClassA(&wc);
+    HWND top = MakeWindow("top", WS_POPUP | WS_BORDER | WS_VISIBLE, nullptr, 0, 100, 100, 200, 100);
+    HWND kid = CreateWindowExA(0, "RedBox", "", WS_CHILD | WS_VISIBLE, 20, 30, 40, 10, top, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(kid);
+    ut::PumpUntilIdle();
+    gdi::Surface s = ut::WindowImage(top);
+    ASSERT_EQ(s.width, 200);
+    ASSERT_EQ(s.height, 100);
+    // the border takes one pixel; the child sits at client (20, 30)
+    EXPECT_EQ(s.at(21, 31), 0xFF0000u);
+    EXPECT_EQ(s.at(21 + 39, 31 + 9), 0xFF0000u);
+    EXPECT_NE(s.at(21 + 40, 31), 0xFF0000u);
+    EXPECT_NE(s.at(20, 31), 0xFF0000u);
+    // moving the child repaints at once, without a message loop
+    MoveWindow(kid, 100, 30, 40, 10, TRUE);
+    s = ut::WindowImage(top);
+    EXPECT_EQ(s.at(101, 31), 0xFF0000u);
+    EXPECT_NE(s.at(21, 31), 0xFF0000u);
+    gdi::Surface screen = ut::ScreenImage();
+    EXPECT_EQ(screen.at(100 + 101, 100 + 31), 0xFF0000u);
+    DestroyWindow(top);
+}
+
+TEST_F(WindowTest, MinimiseAndRestoreThroughTheSystemCommand) {
+    HWND w = MakeWindow("w", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, nullptr, 0, 50, 50, 300, 200);
+    RECT before;
+    GetWindowRect(w, &before);
+    SendMessageA(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_TRUE(IsWindowVisible(w));
+    SendMessageA(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(w));
+    RECT after;
+    GetWindowRect(w, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    // the close box closes
+    Log().clear();
+    ASSERT_TRUE(ut::ClickClose(w));
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("w:CLOSE"), 1);
+    EXPECT_FALSE(IsWindow(w));
+}
