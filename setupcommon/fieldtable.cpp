@@ -31,7 +31,7 @@ int CopyDataBlock(LPCSTR ownPath, CString& tempPath) {
     if (!ReadTrailerAt(ownPath, len, seek, trailer)) return 0;
     // The block stands right before its trailer; numbers that say otherwise belong to a cut or
     // damaged file, whose copy would load as an empty or nonsense table.
-    if (len <= 0 || seek < 0 || static_cast<int64_t>(seek) + len != trailer) return 0;
+    if (len < 0 || seek < 0 || static_cast<int64_t>(seek) + len != trailer) return 0;
     tempPath = TempFilePath();
     CopyFileRange(tempPath, ownPath, seek, len);
     return 1;

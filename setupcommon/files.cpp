@@ -61,9 +61,12 @@ BYTE* ReadFileRange(LPCSTR path, LONG& length, LONG offset) {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return nullptr;
     const LONG asked = length;
-    if (length == -1) length = static_cast<LONG>(static_cast<int64_t>(file.GetLength()) - offset);
+    const int64_t size = file.GetLength();
+    if (length == -1) length = static_cast<LONG>(size - offset);
     BYTE* buffer = nullptr;
-    if (length < 0 || file.Seek(offset, CFile::begin) < 0 ||
+    // A range that starts past the end of the file is refused (the file system would let the
+    // position go there and give a buffer of nothing but zeros).
+    if (length < 0 || offset > size || file.Seek(offset, CFile::begin) < 0 ||
         (buffer = new (std::nothrow) BYTE[static_cast<size_t>(length) + 1]) == nullptr) {
         length = asked;
         file.Close();
@@ -75,6 +78,7 @@ BYTE* ReadFileRange(LPCSTR path, LONG& length, LONG offset) {
         UINT got = 0;
         if (!read_some(file, buffer + done, static_cast<UINT>(length) - done, got)) {
             delete[] buffer;
+            length = asked;
             file.Close();
             return nullptr;
         }

@@ -13,8 +13,8 @@ int CopyFileRange(LPCSTR destination, LPCSTR source, LONG offset, LONG length);
 // A new buffer (free it with delete[]) of length + 1 bytes holding length bytes of the file from
 // offset; a length of -1 becomes the rest of the file (for the caller too). When the file ends
 // early, the bytes missing read as 0 and the length is not reduced. NULL when the file cannot be
-// opened or read, the range starts outside the file or the buffer cannot be had (the length is then
-// left as the caller gave it).
+// opened or read, the range starts before the file's start or past its end, or the buffer cannot
+// be had (the length is then left as the caller gave it).
 BYTE* ReadFileRange(LPCSTR path, LONG& length, LONG offset);
 
 // The bytes of the program's resource of that integer id and type name (they belong to the program

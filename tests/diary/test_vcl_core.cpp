@@ -34,7 +34,8 @@ TEST(VclDateTest, DashDateTextsConvertFromTheirOwnNumbers) {
         const char* text;
         int y, m, d;
     } ok[] = {{"2004-8-5", 2004, 8, 5}, {"2004-08-05", 2004, 8, 5}, {"2000-2-29", 2000, 2, 29}, {"2010-12-31", 2010, 12, 31},
-              {"1899-12-30", 1899, 12, 30}, {"9999-12-31", 9999, 12, 31}, {"1-1-1", 1, 1, 1}};
+              {"1899-12-30", 1899, 12, 30}, {"9999-12-31", 9999, 12, 31}, {"1-1-1", 1, 1, 1},
+              {"2004-008-005", 2004, 8, 5}, {"02004-8-05", 2004, 8, 5}};  // any leading zeros: still the same three numbers
     for (const auto& c : ok) {
         TDateTime d = StrToDate(c.text);
         unsigned short y, m, dd;
@@ -52,7 +53,7 @@ TEST(VclDateTest, DashDateTextsConvertFromTheirOwnNumbers) {
 TEST(VclDateTest, OtherTextsFailWithThePlatformMessage) {
     const char* bad[] = {"2004-2-30", "2001-2-29", "2100-2-29", "2004-4-31", "2004-13-1", "2004-0-1", "2004-1-0", "0-1-1",
                          "2004/8/5", "8-5-2004x", "2004-8", "2004-8-5-1", " 2004-8-5", "2004-8-5 ", "2004--8-5", "+2004-8-5",
-                         "2004-+8-5", "20040-1-1", "2004-008-5", "", "-", "--", "abc", A936("二〇〇四-8-5")};
+                         "2004-+8-5", "20040-1-1", "2004-100-5", "00-1-1", "", "-", "--", "abc", A936("二〇〇四-8-5")};
     for (const char* text : bad) {
         TDateTime d;
         EXPECT_FALSE(TryStrToDate(text, d)) << text;

@@ -157,6 +157,17 @@ TEST_F(DataBlock, BadSetupFilesFailClearly) {
     }
 }
 
+TEST_F(DataBlock, EmptyBlockRightBeforeItsTrailerLoadsAsAnEmptyTable) {
+    put_file(root, "C:\\s\\empty.exe", std::string(3000, '\x7F') + "&LEN:0,SEEK:3000.");
+    CFieldTable table;
+    table.AddField("before");
+    ASSERT_EQ(LoadDataBlock("C:\\s\\empty.exe", g_pszDataBlockKey, table), 1);
+    EXPECT_EQ(table.m_strText.GetLength(), 0);
+    EXPECT_STREQ(table.NextField(), "");
+    EXPECT_TRUE(has_file(root, TempFilePath()));
+    EXPECT_EQ(get_file(root, TempFilePath()), "");
+}
+
 // The uninstaller's tail, written the way the setup program appends it, read the way unwise loads it.
 TEST_F(DataBlock, UninstallBlockWrittenAndReadBack) {
     for (const std::string& title : {std::string("X"), std::string(255, 'T')}) {

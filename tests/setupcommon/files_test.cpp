@@ -77,6 +77,14 @@ TEST_F(Files, ReadFileRangeGivesTheRestOrTheAskedLength) {
     length = -1;  // an offset beyond the end leaves no rest to read
     EXPECT_EQ(ReadFileRange("C:\\src\\data.bin", length, 11), nullptr);
     EXPECT_EQ(length, -1);
+    length = 5;  // nor does a range that starts past the end give a buffer of zeros
+    EXPECT_EQ(ReadFileRange("C:\\src\\data.bin", length, 11), nullptr);
+    EXPECT_EQ(length, 5);
+    length = -1;  // at the very end: an empty rest
+    BYTE* none = ReadFileRange("C:\\src\\data.bin", length, 10);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(length, 0);
+    delete[] none;
     length = 2;
     EXPECT_EQ(ReadFileRange("C:\\src\\data.bin", length, -1), nullptr);
 }
@@ -192,25 +200,69 @@ TEST_F(Servers, NoExportIsSuccessNoLibraryIsFailure) {
     EXPECT_EQ(marks(), "");
 }
 
-TEST_F(Files, CreateShortcutSavesALinkFile) {
+// What a saved shortcut holds, read back through the shell's own link object.
+struct LinkFields {
+    std::string path, folder, description, arguments;
+    int show = -1;
+};
+
+bool read_link(const char* lnk, LinkFields& out) {
+    IPersistFile* file = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile,
+                                reinterpret_cast<void**>(&file))))
+        return false;
+    WCHAR wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, lnk, -1, wide, MAX_PATH);
+    IShellLinkA* link = nullptr;
+    const bool ok = SUCCEEDED(file->Load(wide, STGM_READ)) &&
+                    SUCCEEDED(file->QueryInterface(IID_IShellLinkA, reinterpret_cast<void**>(&link)));
+    if (ok) {
+        char buf[MAX_PATH];
+        WIN32_FIND_DATAA fd;
+        buf[0] = '\0';
+        link->GetPath(buf, MAX_PATH, &fd, SLGP_RAWPATH);
+        out.path = buf;
+        buf[0] = '\0';
+        link->GetWorkingDirectory(buf, MAX_PATH);
+        out.folder = buf;
+        buf[0] = '\0';
+        link->GetDescription(buf, MAX_PATH);
+        out.description = buf;
+        buf[0] = '\0';
+        link->GetArguments(buf, MAX_PATH);
+        out.arguments = buf;
+        link->GetShowCmd(&out.show);
+        link->Release();
+    }
+    file->Release();
+    return ok;
+}
+
+TEST_F(Files, CreateShortcutSavesTargetFolderDescriptionAndShowCommand) {
     CoInitialize(nullptr);
     CreateDirectoryA("C:\\links", nullptr);
     ASSERT_EQ(CreateShortcut("C:\\Program Files\\App\\app.exe", "C:\\links\\App.lnk", "The app"), 1);
     const std::string lnk = get_file(root, "C:\\links\\App.lnk");
     ASSERT_GE(lnk.size(), 0x4Cu);
     EXPECT_EQ(lnk.substr(0, 4), std::string("\x4C\0\0\0", 4));  // the Shell Link header size
-    EXPECT_EQ(static_cast<uint8_t>(lnk[0x3C]), 5);               // show command SW_SHOW (little-endian)
-    // The strings stand in the file as ANSI or as UTF-16 text.
-    auto holds = [&](const std::string& s) {
-        std::string wide;
-        for (char c : s) wide += std::string{c, '\0'};
-        return lnk.find(s) != std::string::npos || lnk.find(wide) != std::string::npos;
-    };
-    EXPECT_TRUE(holds("The app"));
-    EXPECT_TRUE(holds("C:\\Program Files\\App"));
+    LinkFields f;
+    ASSERT_TRUE(read_link("C:\\links\\App.lnk", f));
+    EXPECT_EQ(f.path, "C:\\Program Files\\App\\app.exe");
+    EXPECT_EQ(f.folder, "C:\\Program Files\\App");  // up to, not including, the last backslash
+    EXPECT_EQ(f.description, "The app");
+    EXPECT_EQ(f.arguments, "");
+    EXPECT_EQ(f.show, 5);  // SW_SHOW
+
+    // A target without a backslash has no working folder; an empty description stays empty.
+    ASSERT_EQ(CreateShortcut("app.exe", "C:\\links\\Bare.lnk", ""), 1);
+    LinkFields bare;
+    ASSERT_TRUE(read_link("C:\\links\\Bare.lnk", bare));
+    EXPECT_EQ(bare.folder, "");
+    EXPECT_EQ(bare.description, "");
 
     // The folder of the shortcut must exist.
     EXPECT_EQ(CreateShortcut("C:\\app.exe", "C:\\missing\\App.lnk", ""), 0);
+    EXPECT_FALSE(has_file(root, "C:\\missing\\App.lnk"));
 }
 
 TEST_F(Files, SpecialFoldersEndWithOneBackslash) {

@@ -31,7 +31,7 @@ struct Edit {
     size_t undo_anchor = 0, undo_caret = 0;
     int first_line = 0;  // multi-line: first visible line
     int xscroll = 0;     // pixels scrolled to the left
-    std::vector<Line> lines;
+    std::vector<Line> lines{Line{0, 0, 0}};  // never empty
     int line_height = 12;
     bool tracking = false;    // mouse selection under way
     bool bar_tracking = false;

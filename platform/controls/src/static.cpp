@@ -1,6 +1,7 @@
 // "STATIC": text (left, centred, right, left without wrapping, simple), icons, bitmaps, rectangles,
 // frames and etched lines.
 #include <algorithm>
+#include <cstdlib>
 
 #include "controls_internal.h"
 #include "draw.h"
@@ -125,7 +126,14 @@ LRESULT Handle(HWND hwnd, Static& s, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
         if (cs && cs->lpszName && Kind(hwnd) == SS_ICON && (IS_INTRESOURCE(cs->lpszName) || *cs->lpszName)) {
-            if (HICON icon = LoadIconA(cs->hInstance, cs->lpszName)) SetIcon(hwnd, s, icon);
+            HICON icon = LoadIconA(cs->hInstance, cs->lpszName);
+            // a template names an icon by number as its digits
+            if (!icon && !IS_INTRESOURCE(cs->lpszName)) {
+                char* end = nullptr;
+                unsigned long id = strtoul(cs->lpszName, &end, 10);
+                if (end && !*end && id > 0 && id < 0x10000) icon = LoadIconA(cs->hInstance, MAKEINTRESOURCEA(id));
+            }
+            if (icon) SetIcon(hwnd, s, icon);
         }
         return 0;
     }

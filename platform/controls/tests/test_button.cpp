@@ -36,6 +36,7 @@ TEST_F(ButtonTest, AutoRadioClickChecksItAndUnchecksOnlyItsGroup) {
 
     // the radio kinds answer the dialog manager as radio buttons
     EXPECT_EQ(SendMessageA(a, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_RADIOBUTTON);
+    Snapshot(parent, "radios");
 }
 
 TEST_F(ButtonTest, CheckBoxTogglesByClickAndSpaceAndKeepsStateWhenDisabled) {
@@ -114,6 +115,7 @@ TEST_F(ButtonTest, CheckBoxAndGroupBoxAskTheParentForStaticColours) {
     (void)push;
     asked = TakeColourRequests();
     EXPECT_NE(std::find(asked.begin(), asked.end(), UINT(WM_CTLCOLORBTN)), asked.end());
+    Snapshot(parent, "check_and_group");
 }
 
 TEST_F(ButtonTest, MnemonicIsUnderlinedAndDoubledAmpersandShowsOne) {

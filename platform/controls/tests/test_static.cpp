@@ -4,6 +4,7 @@
 #include "cp936.h"
 #include "draw.h"
 #include "fixture.h"
+#include "resources.h"
 
 namespace {
 
@@ -104,4 +105,38 @@ TEST_F(StaticTest, IconStaticShowsTheIconAndTakesItsSize) {
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(s, STM_SETIMAGE, IMAGE_ICON, 0)), icon);
     EXPECT_EQ(Pixel(s, 16, 16), Sys(COLOR_3DFACE)) << "no icon, nothing drawn";
     DestroyIcon(icon);
+}
+
+namespace {
+// A 32 x 32 icon file of one red, opaque image.
+std::vector<uint8_t> RedIco() {
+    std::vector<uint8_t> v;
+    auto p16 = [&](uint32_t x) { v.push_back(uint8_t(x)), v.push_back(uint8_t(x >> 8)); };
+    auto p32 = [&](uint32_t x) { p16(x & 0xFFFF), p16(x >> 16); };
+    const uint32_t image = 40 + 32 * 32 * 4 + 32 * 4;
+    p16(0), p16(1), p16(1);                                 // icon directory, one entry
+    v.push_back(32), v.push_back(32), v.push_back(0), v.push_back(0);
+    p16(1), p16(32), p32(image), p32(22);
+    p32(40), p32(32), p32(64), p16(1), p16(32), p32(0), p32(32 * 32 * 4), p32(0), p32(0), p32(0), p32(0);
+    for (int i = 0; i < 32 * 32; ++i) v.push_back(0), v.push_back(0), v.push_back(0xFF), v.push_back(0xFF);
+    v.insert(v.end(), 32 * 4, 0);  // mask: all opaque
+    return v;
+}
+}  // namespace
+
+TEST_F(StaticTest, TemplateIconStaticLoadsItsIconByNumber) {
+    static const std::vector<uint8_t> ico = RedIco();
+    kernel::register_resource(RT_GROUP_ICON, 128, ico.data(), ico.size());
+    HWND dlg = MakeDialog(
+        "1 DIALOG 0, 0, 100, 60\nSTYLE WS_POPUP | WS_VISIBLE\nBEGIN\n"
+        "    ICON 128, 1027, 7, 10, 18, 20\n"
+        "END\n");
+    ASSERT_NE(dlg, nullptr);
+    HWND s = GetDlgItem(dlg, 1027);
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(SendMessageA(s, STM_GETICON, 0, 0), 0);
+    RECT rc;
+    GetClientRect(s, &rc);
+    EXPECT_EQ(rc.right, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(Pixel(s, rc.right / 2, rc.bottom / 2), RGB(255, 0, 0));
 }

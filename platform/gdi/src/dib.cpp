@@ -203,7 +203,7 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
         for (int i = 0; i < int(w); ++i) {
             int x = xSrc + i;
             if (x < 0 || x >= band.w) continue;
-            putPixel(t, xDest + i + t.dx, yDest + j + t.dy, band.px[size_t(r) * band.w + x] & 0xFFFFFF);
+            putPixel(t, lim(int64_t(xDest) + i + t.dx), lim(int64_t(yDest) + j + t.dy), band.px[size_t(r) * band.w + x] & 0xFFFFFF);
         }
     }
     done(t);
@@ -221,7 +221,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc,
     Target t;
     if (!target(dc, t)) return 0;
     double top = bmi->bmiHeader.biHeight > 0 ? double(H - ySrc - hSrc) : double(ySrc);
-    drawImage(t, img, xDest + t.dx, yDest + t.dy, wDest, hDest, xSrc, top, wSrc, hSrc,
+    drawImage(t, img, lim(int64_t(xDest) + t.dx), lim(int64_t(yDest) + t.dy), lim(wDest), lim(hDest), xSrc, top, wSrc, hSrc,
               dc->st.stretchMode == HALFTONE, false);
     done(t);
     return H;

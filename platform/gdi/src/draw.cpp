@@ -206,7 +206,45 @@ bool brushPx(HBRUSH h, uint32_t& out) {
 }
 
 // One pen line in surface coordinates, from (x0, y0) up to but not including (x1, y1) unless last.
+// Liang-Barsky: the part of the segment inside box (false when none).
+bool clipSegment(double& x0, double& y0, double& x1, double& y1, const RECT& box) {
+    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+    double p[4] = {-dx, dx, -dy, dy};
+    double q[4] = {x0 - box.left, box.right - x0, y0 - box.top, box.bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double r = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        if (t0 > t1) return false;
+    }
+    double ox = x0, oy = y0;
+    x0 = ox + t0 * dx;
+    y0 = oy + t0 * dy;
+    x1 = ox + t1 * dx;
+    y1 = oy + t1 * dy;
+    return true;
+}
+
 void penLine(DC* dc, Target& t, const PenInfo& pi, int x0, int y0, int x1, int y1, bool includeLast) {
+    int phase = 0;
+    // A long line is cut to the clip (with a margin for the pen) before it is stepped through.
+    if (std::max(std::abs(int64_t(x1) - x0), std::abs(int64_t(y1) - y0)) > 4096) {
+        int m = pi.width + 2;
+        RECT box{t.clip.left - m, t.clip.top - m, t.clip.right + m, t.clip.bottom + m};
+        double ax = x0, ay = y0, bx = x1, by = y1;
+        if (!clipSegment(ax, ay, bx, by, box)) return;
+        int nx0 = int(std::lround(ax)), ny0 = int(std::lround(ay)), nx1 = int(std::lround(bx)), ny1 = int(std::lround(by));
+        phase = int(std::max(std::abs(int64_t(nx0) - x0), std::abs(int64_t(ny0) - y0)) % 1000000);
+        if (nx1 != x1 || ny1 != y1) includeLast = true;
+        x0 = nx0;
+        y0 = ny0;
+        x1 = nx1;
+        y1 = ny1;
+    }
     const auto& pat = dashPattern(pi.style);
     bool styled = !pat.empty() && pi.width == 1;
     int patLen = 0;
@@ -216,7 +254,7 @@ void penLine(DC* dc, Target& t, const PenInfo& pi, int x0, int y0, int x1, int y
     int ddx = std::abs(x1 - x0), ddy = -std::abs(y1 - y0);
     int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = ddx + ddy;
-    int x = x0, y = y0, n = 0;
+    int x = x0, y = y0, n = phase;
     for (;;) {
         bool last = x == x1 && y == y1;
         if (last && !includeLast) break;
@@ -316,10 +354,11 @@ std::pair<int, int> ellipseSpan(double l, double tp, double r, double b, int y) 
     return {x0, x1};
 }
 
-Spans ellipseSpans(int l, int tp, int r, int b) {
+// Only rows [y0, y1) are made: the clip's rows and one more on each side, for the outline's sake.
+Spans ellipseSpans(int l, int tp, int r, int b, int y0, int y1) {
     Spans s;
-    s.top = tp;
-    for (int y = tp; y < b; ++y) {
+    s.top = std::max(tp, y0);
+    for (int y = s.top; y < std::min(b, y1); ++y) {
         auto sp = ellipseSpan(l, tp, r, b, y);
         // Very flat or narrow ellipses: keep each row at least one pixel so the outline stays closed.
         if (sp.first > sp.second && r > l) {
@@ -331,12 +370,12 @@ Spans ellipseSpans(int l, int tp, int r, int b) {
     return s;
 }
 
-Spans roundRectSpans(int l, int tp, int r, int b, int ew, int eh) {
+Spans roundRectSpans(int l, int tp, int r, int b, int ew, int eh, int y0, int y1) {
     ew = std::min(ew, r - l);
     eh = std::min(eh, b - tp);
     Spans s;
-    s.top = tp;
-    for (int y = tp; y < b; ++y) {
+    s.top = std::max(tp, y0);
+    for (int y = s.top; y < std::min(b, y1); ++y) {
         int L = l, R = r - 1;
         if (ew > 1 && eh > 1) {
             if (y < tp + eh / 2) {
@@ -359,7 +398,8 @@ BOOL spanShape(HDC h, int l, int tp, int r, int b, MakeSpans make) {
     DC* dc = dcOf(h);
     Target t;
     if (!target(dc, t)) return FALSE;
-    RECT rc = normRect(l + t.dx, tp + t.dy, r + t.dx, b + t.dy);
+    RECT d = devRect(t, l, tp, r, b);
+    RECT rc = normRect(d.left, d.top, d.right, d.bottom);
     PenInfo pi = penInfo(dc);
     uint32_t bp = 0;
     bool haveBrush = brushPx(dc->st.brush, bp);
@@ -367,12 +407,13 @@ BOOL spanShape(HDC h, int l, int tp, int r, int b, MakeSpans make) {
         rc.right -= 1;
         rc.bottom -= 1;
     }
-    if (rc.right > rc.left && rc.bottom > rc.top) {
-        Spans outer = make(rc.left, rc.top, rc.right, rc.bottom);
+    int y0 = t.clip.top - 1, y1 = t.clip.bottom + 1;
+    if (rc.right > rc.left && rc.bottom > rc.top && !t.empty()) {
+        Spans outer = make(rc.left, rc.top, rc.right, rc.bottom, y0, y1);
         if (!pi.null && pi.width > 1) {
             int w = pi.width;
             Spans inner = (rc.right - rc.left > 2 * w && rc.bottom - rc.top > 2 * w)
-                              ? make(rc.left + w, rc.top + w, rc.right - w, rc.bottom - w)
+                              ? make(rc.left + w, rc.top + w, rc.right - w, rc.bottom - w, y0, y1)
                               : Spans{};
             drawSpans(t, outer, &inner, true, pi.color, haveBrush, bp);
         } else {
@@ -390,7 +431,7 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
     GDI_LOCK;
     Target t;
     if (!target(dcOf(h), t)) return CLR_INVALID;
-    int sx = x + t.dx, sy = y + t.dy;
+    int sx = lim(int64_t(x) + t.dx), sy = lim(int64_t(y) + t.dy);
     if (!inClip(t, sx, sy)) return CLR_INVALID;
     putPixel(t, sx, sy, px(c));
     COLORREF got = PixelToColor(t.s->at(sx, sy));
@@ -404,7 +445,7 @@ COLORREF GetPixel(HDC h, int x, int y) {
     GDI_LOCK;
     Target t;
     if (!target(dcOf(h), t)) return CLR_INVALID;
-    int sx = x + t.dx, sy = y + t.dy;
+    int sx = lim(int64_t(x) + t.dx), sy = lim(int64_t(y) + t.dy);
     if (!inClip(t, sx, sy)) return CLR_INVALID;
     return PixelToColor(t.s->at(sx, sy));
 }
@@ -432,7 +473,10 @@ BOOL LineTo(HDC h, int x, int y) {
     Target t;
     if (!target(dc, t)) return FALSE;
     PenInfo pi = penInfo(dc);
-    if (!pi.null) penLine(dc, t, pi, dc->st.cur.x + t.dx, dc->st.cur.y + t.dy, x + t.dx, y + t.dy, false);
+    if (!pi.null) {
+        RECT d = devRect(t, dc->st.cur.x, dc->st.cur.y, x, y);
+        penLine(dc, t, pi, d.left, d.top, d.right, d.bottom, false);
+    }
     dc->st.cur = POINT{x, y};
     done(t);
     return TRUE;
@@ -446,7 +490,8 @@ BOOL Polyline(HDC h, const POINT* apt, int cpt) {
     PenInfo pi = penInfo(dc);
     if (!pi.null)
         for (int i = 0; i + 1 < cpt; ++i)
-            penLine(dc, t, pi, apt[i].x + t.dx, apt[i].y + t.dy, apt[i + 1].x + t.dx, apt[i + 1].y + t.dy, false);
+            penLine(dc, t, pi, lim(int64_t(apt[i].x) + t.dx), lim(int64_t(apt[i].y) + t.dy),
+                    lim(int64_t(apt[i + 1].x) + t.dx), lim(int64_t(apt[i + 1].y) + t.dy), false);
     done(t);
     return TRUE;
 }
@@ -465,6 +510,8 @@ BOOL Polygon(HDC h, const POINT* apt, int cpt) {
             ymax = std::max(ymax, int(apt[i].y));
         }
         std::vector<double> xs;
+        ymin = std::max(ymin, int(t.clip.top) - t.dy);
+        ymax = std::min(ymax, int(t.clip.bottom) - t.dy);
         for (int y = ymin; y < ymax; ++y) {
             double yc = y + 0.5;
             xs.clear();
@@ -472,12 +519,12 @@ BOOL Polygon(HDC h, const POINT* apt, int cpt) {
                 const POINT& a = apt[i];
                 const POINT& b = apt[(i + 1) % cpt];
                 if ((a.y <= yc) == (b.y <= yc)) continue;
-                xs.push_back(a.x + (yc - a.y) * double(b.x - a.x) / double(b.y - a.y));
+                xs.push_back(a.x + (yc - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
             }
             std::sort(xs.begin(), xs.end());
             for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-                int x0 = int(std::ceil(xs[k] - 0.5)), x1 = int(std::ceil(xs[k + 1] - 0.5));
-                fillSpan(t, x0 + t.dx, x1 + t.dx, y + t.dy, bp);
+                int x0 = lim(int64_t(std::ceil(xs[k] - 0.5))), x1 = lim(int64_t(std::ceil(xs[k + 1] - 0.5)));
+                fillSpan(t, lim(int64_t(x0) + t.dx), lim(int64_t(x1) + t.dx), y + t.dy, bp);
             }
         }
     }
@@ -486,7 +533,8 @@ BOOL Polygon(HDC h, const POINT* apt, int cpt) {
         for (int i = 0; i < cpt; ++i) {
             const POINT& a = apt[i];
             const POINT& b = apt[(i + 1) % cpt];
-            penLine(dc, t, pi, a.x + t.dx, a.y + t.dy, b.x + t.dx, b.y + t.dy, false);
+            RECT d = devRect(t, a.x, a.y, b.x, b.y);
+            penLine(dc, t, pi, d.left, d.top, d.right, d.bottom, false);
         }
     done(t);
     return TRUE;
@@ -498,7 +546,8 @@ BOOL Rectangle(HDC h, int l, int tp, int r, int b) {
     DC* dc = dcOf(h);
     Target t;
     if (!target(dc, t)) return FALSE;
-    RECT rc = normRect(l + t.dx, tp + t.dy, r + t.dx, b + t.dy);
+    RECT d = devRect(t, l, tp, r, b);
+    RECT rc = normRect(d.left, d.top, d.right, d.bottom);
     PenInfo pi = penInfo(dc);
     uint32_t bp = 0;
     bool haveBrush = brushPx(dc->st.brush, bp);
@@ -534,13 +583,15 @@ BOOL Rectangle(HDC h, int l, int tp, int r, int b) {
 
 BOOL Ellipse(HDC h, int l, int tp, int r, int b) {
     GDI_LOCK;
-    return spanShape(h, l, tp, r, b, [](int L, int T, int R, int B) { return ellipseSpans(L, T, R, B); });
+    return spanShape(h, l, tp, r, b,
+                     [](int L, int T, int R, int B, int y0, int y1) { return ellipseSpans(L, T, R, B, y0, y1); });
 }
 
 BOOL RoundRect(HDC h, int l, int tp, int r, int b, int ew, int eh) {
     GDI_LOCK;
-    return spanShape(h, l, tp, r, b,
-                     [ew, eh](int L, int T, int R, int B) { return roundRectSpans(L, T, R, B, ew, eh); });
+    return spanShape(h, l, tp, r, b, [ew, eh](int L, int T, int R, int B, int y0, int y1) {
+        return roundRectSpans(L, T, R, B, std::max(0, ew), std::max(0, eh), y0, y1);
+    });
 }
 
 // ---- fills of the window manager ----
@@ -550,7 +601,7 @@ int FillRect(HDC h, const RECT* rc, HBRUSH hbr) {
     uint32_t bp;
     if (!rc || !brushPx(hbr, bp)) return 0;
     if (!target(dcOf(h), t)) return 0;
-    fillRectPx(t, RECT{rc->left + t.dx, rc->top + t.dy, rc->right + t.dx, rc->bottom + t.dy}, bp);
+    fillRectPx(t, devRect(t, rc->left, rc->top, rc->right, rc->bottom), bp);
     done(t);
     return 1;
 }
@@ -561,7 +612,7 @@ int FrameRect(HDC h, const RECT* rc, HBRUSH hbr) {
     uint32_t bp;
     if (!rc || !brushPx(hbr, bp)) return 0;
     if (!target(dcOf(h), t)) return 0;
-    RECT r{rc->left + t.dx, rc->top + t.dy, rc->right + t.dx, rc->bottom + t.dy};
+    RECT r = devRect(t, rc->left, rc->top, rc->right, rc->bottom);
     if (r.right > r.left && r.bottom > r.top) {
         fillRectPx(t, RECT{r.left, r.top, r.right, r.top + 1}, bp);
         fillRectPx(t, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bp);
@@ -576,7 +627,7 @@ BOOL InvertRect(HDC h, const RECT* rc) {
     GDI_LOCK;
     Target t;
     if (!rc || !target(dcOf(h), t)) return FALSE;
-    invertRectPx(t, RECT{rc->left + t.dx, rc->top + t.dy, rc->right + t.dx, rc->bottom + t.dy});
+    invertRectPx(t, devRect(t, rc->left, rc->top, rc->right, rc->bottom));
     done(t);
     return TRUE;
 }
@@ -586,17 +637,17 @@ BOOL DrawFocusRect(HDC h, const RECT* rc) {
     GDI_LOCK;
     Target t;
     if (!rc || !target(dcOf(h), t)) return FALSE;
-    RECT r{rc->left + t.dx, rc->top + t.dy, rc->right + t.dx, rc->bottom + t.dy};
+    RECT r = devRect(t, rc->left, rc->top, rc->right, rc->bottom);
     auto inv = [&](int x, int y) {
         if (((x + y) & 1) == 0 && inClip(t, x, y))
             t.s->at(x, y) ^= 0xFFFFFF;
     };
     if (r.right > r.left && r.bottom > r.top) {
-        for (int x = r.left; x < r.right; ++x) {
+        for (int x = std::max(r.left, t.clip.left); x < std::min(r.right, t.clip.right); ++x) {
             inv(x, r.top);
             if (r.bottom - 1 > r.top) inv(x, r.bottom - 1);
         }
-        for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        for (int y = std::max(r.top + 1, t.clip.top); y < std::min(r.bottom - 1, t.clip.bottom); ++y) {
             inv(r.left, y);
             if (r.right - 1 > r.left) inv(r.right - 1, y);
         }
@@ -609,7 +660,7 @@ BOOL DrawEdge(HDC h, LPRECT qrc, UINT edge, UINT flags) {
     GDI_LOCK;
     Target t;
     if (!qrc || !target(dcOf(h), t)) return FALSE;
-    RECT r{qrc->left + t.dx, qrc->top + t.dy, qrc->right + t.dx, qrc->bottom + t.dy};
+    RECT r = devRect(t, qrc->left, qrc->top, qrc->right, qrc->bottom);
     auto line = [&](UINT bdrMask, UINT raised, uint32_t tlRaised, uint32_t brRaised, uint32_t tlSunken,
                     uint32_t brSunken) {
         if (!(edge & bdrMask)) return;
@@ -646,7 +697,7 @@ BOOL DrawFrameControl(HDC h, LPRECT lprc, UINT type, UINT state) {
     if (!lprc) return FALSE;
     DC* dc = dcOf(h);
     if (!dc) return FALSE;
-    RECT rc = *lprc;
+    RECT rc{lim(lprc->left), lim(lprc->top), lim(lprc->right), lim(lprc->bottom)};
     bool inactive = (state & DFCS_INACTIVE) != 0, pushed = (state & DFCS_PUSHED) != 0;
     uint32_t fg = px(sysColor(inactive ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     auto button = [&](RECT& r) {
@@ -720,7 +771,7 @@ BOOL DrawFrameControl(HDC h, LPRECT lprc, UINT type, UINT state) {
         int cx = rc.left + w / 2 + t.dx + (pushed ? 1 : 0), cy = rc.top + hgt / 2 + t.dy + (pushed ? 1 : 0);
         UINT kind = state & 0xFF;
         if (type == DFC_SCROLL) {
-            int n = std::max(2, std::min(w, hgt) / 4);  // arrow half-size
+            int n = clampi(std::min(w, hgt) / 4, 2, 64);  // arrow half-size
             for (int k = 0; k < n; ++k) {
                 switch (kind) {
                 case DFCS_SCROLLUP:
@@ -738,7 +789,7 @@ BOOL DrawFrameControl(HDC h, LPRECT lprc, UINT type, UINT state) {
                 }
             }
         } else {
-            int n = std::max(3, std::min(w, hgt) / 2 - 2);
+            int n = clampi(std::min(w, hgt) / 2 - 2, 3, 64);
             int x0 = cx - n / 2, y0 = cy - n / 2;
             switch (kind) {
             case DFCS_CAPTIONMIN: fillRectPx(t, RECT{x0, y0 + n - 2, x0 + n, y0 + n}, fg); break;
@@ -790,7 +841,8 @@ uint32_t combine(DWORD rop, uint32_t s, uint32_t d, uint32_t pat) {
 bool sourceImage(DC* src, DC* dst, int x, int y, int w, int h, Image& img) {
     Target st;
     if (!target(src, st)) return false;
-    RECT want = normRect(x + st.dx, y + st.dy, x + w + st.dx, y + h + st.dy);
+    RECT want = devRect(st, x, y, int64_t(x) + w, int64_t(y) + h);
+    want = normRect(want.left, want.top, want.right, want.bottom);
     // The image covers the whole requested rectangle; pixels outside the source surface stay transparent.
     if (int64_t(std::abs(w)) * std::abs(h) > kMaxImagePixels) return false;
     img.w = std::abs(w);
@@ -822,7 +874,8 @@ BOOL blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, i
     if (!needsSource(rop)) {
         uint32_t pat = 0;
         brushPx(dst->st.brush, pat);
-        RECT r = intersect(normRect(xDest + t.dx, yDest + t.dy, xDest + wDest + t.dx, yDest + hDest + t.dy), t.clip);
+        RECT d = devRect(t, xDest, yDest, int64_t(xDest) + wDest, int64_t(yDest) + hDest);
+        RECT r = intersect(normRect(d.left, d.top, d.right, d.bottom), t.clip);
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
                 if (inClip(t, x, y)) t.s->at(x, y) = monoize(t, combine(rop, 0, t.s->at(x, y), pat));
@@ -840,7 +893,8 @@ BOOL blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, i
     }
     // Mirroring: a width (or height) whose sign differs between source and destination flips the image.
     bool flipX = (wSrc < 0) != (wDest < 0), flipY = (hSrc < 0) != (hDest < 0);
-    int dl = (wDest < 0 ? xDest + wDest + 1 : xDest) + t.dx, dtp = (hDest < 0 ? yDest + hDest + 1 : yDest) + t.dy;
+    int dl = lim((wDest < 0 ? int64_t(xDest) + wDest + 1 : xDest) + t.dx);
+    int dtp = lim((hDest < 0 ? int64_t(yDest) + hDest + 1 : yDest) + t.dy);
     int aw = std::abs(wDest), ah = std::abs(hDest);
     bool smooth = stretch && dst->st.stretchMode == HALFTONE;
     RECT r = intersect(RECT{dl, dtp, dl + aw, dtp + ah}, t.clip);

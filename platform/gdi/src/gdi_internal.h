@@ -134,6 +134,9 @@ RECT boundsOf(const std::vector<RECT>& rects);
 void clipTo(Target& t, const RECT& r);
 
 inline int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// Coordinates are kept within 27 bits, as on Windows, so sums of coordinates and offsets never overflow.
+constexpr int kCoordLimit = 1 << 27;
+inline int lim(int64_t v) { return int(v < -kCoordLimit ? -kCoordLimit : (v > kCoordLimit ? kCoordLimit : v)); }
 inline RECT intersect(const RECT& a, const RECT& b) {
     RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
@@ -148,6 +151,11 @@ inline bool inClip(const Target& t, int x, int y) {
     for (const RECT& r : t.rects)
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
     return false;
+}
+
+// A logical rectangle or point in surface coordinates.
+inline RECT devRect(const Target& t, int64_t l, int64_t tp, int64_t r, int64_t b) {
+    return RECT{lim(l + t.dx), lim(tp + t.dy), lim(r + t.dx), lim(b + t.dy)};
 }
 
 // ---- pixel primitives (surface coordinates, clipped to t.clip) ----

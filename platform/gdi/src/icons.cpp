@@ -343,7 +343,7 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON h, int cx, int cy, UINT, HBRUSH fli
         if (scaled.empty()) return FALSE;
         img = &scaled;
     }
-    int sx = x + t.dx, sy = y + t.dy;
+    int sx = lim(int64_t(x) + t.dx), sy = lim(int64_t(y) + t.dy);
     bool useMask = flags & DI_MASK, useImage = flags & DI_IMAGE;
     for (int j = 0; j < img->h; ++j)
         for (int i = 0; i < img->w; ++i) {

@@ -277,7 +277,8 @@ public:
         double sx = double(xSrc) * img_.w / hmW, sw = double(cxSrc) * img_.w / hmW;
         double sy = (hmH - double(ySrc)) * img_.h / hmH, sh = -double(cySrc) * img_.h / hmH;
         bool smooth = dc->st.stretchMode == HALFTONE;
-        drawImage(t, img_, x + t.dx, y + t.dy, cx, cy, sx, sy, sw, sh, smooth, transparent_);
+        drawImage(t, img_, lim(int64_t(x) + t.dx), lim(int64_t(y) + t.dy), lim(cx), lim(cy), sx, sy, sw, sh, smooth,
+                  transparent_);
         done(t);
         return S_OK;
     }

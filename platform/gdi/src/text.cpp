@@ -536,8 +536,12 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rc, LPCSTR s, UI
     RealFont& rf = fontFor(dc);
     Run run;
     run.chars = decode(s, int(c));
-    int width = 0;
-    for (const Ch& ch : run.chars) width += lpDx ? lpDx[ch.pos] : rf.advance(ch.cp);
+    int64_t sum = 0;
+    for (const Ch& ch : run.chars) sum += lpDx ? lpDx[ch.pos] : rf.advance(ch.cp);
+    int width = lim(sum);
+    width = lim(width);
+    x = lim(x);
+    y = lim(y);
     UINT align = dc->st.align;
     if (align & TA_UPDATECP) {
         x = dc->st.cur.x;
@@ -550,13 +554,14 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rc, LPCSTR s, UI
     if ((align & TA_BASELINE) == TA_BASELINE) top = y - rf.ascent;
     else if (align & TA_BOTTOM) top = y - rf.height;
     RECT srect{0, 0, 0, 0};
-    if (rc) srect = RECT{rc->left + t.dx, rc->top + t.dy, rc->right + t.dx, rc->bottom + t.dy};
+    if (rc) srect = devRect(t, rc->left, rc->top, rc->right, rc->bottom);
     uint32_t bk = px(dc->st.bk);
     if (rc && (options & ETO_OPAQUE)) fillRectPx(t, srect, bk);
     if (rc && (options & ETO_CLIPPED)) clipTo(t, srect);
     if (dc->st.bkMode == OPAQUE && !(rc && (options & ETO_OPAQUE)))
-        fillRectPx(t, RECT{left + t.dx, top + t.dy, left + width + t.dx, top + rf.height + t.dy}, bk);
-    drawRun(t, rf, run, left + t.dx, top + t.dy, px(dc->st.text), lpDx, left + t.dx, 0);
+        fillRectPx(t, devRect(t, left, top, int64_t(left) + width, int64_t(top) + rf.height), bk);
+    RECT at = devRect(t, left, top, left, top);
+    drawRun(t, rf, run, at.left, at.top, px(dc->st.text), lpDx, at.left, 0);
     if (align & TA_UPDATECP) {
         if ((align & TA_CENTER) == TA_CENTER) {
         } else if (align & TA_RIGHT) {
@@ -578,6 +583,7 @@ int DrawTextA(HDC h, LPCSTR text, int cch, LPRECT rc, UINT fmt) {
     std::lock_guard<std::recursive_mutex> g(lock());
     DC* dc = dcOf(h);
     if (!dc || !rc) return 0;
+    RECT box{lim(rc->left), lim(rc->top), lim(rc->right), lim(rc->bottom)};
     RealFont& rf = fontFor(dc);
     int n = lenOf(text, cch);
     std::vector<Ch> all = decode(text, n);
@@ -603,7 +609,7 @@ int DrawTextA(HDC h, LPCSTR text, int cch, LPRECT rc, UINT fmt) {
 
     bool single = (fmt & DT_SINGLELINE) != 0;
     bool wrap = (fmt & DT_WORDBREAK) && !single;
-    int maxW = rc->right - rc->left;
+    int maxW = lim(int64_t(box.right) - box.left);
     int tabW = (fmt & DT_EXPANDTABS) ? 8 * rf.aveWidth : 0;
     int lineH = rf.height + ((fmt & DT_EXTERNALLEADING) ? rf.extLeading : 0);
 
@@ -691,36 +697,37 @@ int DrawTextA(HDC h, LPCSTR text, int cch, LPRECT rc, UINT fmt) {
         runs.push_back(std::move(r));
     }
     int total = lineH * int(runs.size());
-    int top = rc->top;
+    int top = box.top;
     if (single) {
-        if (fmt & DT_VCENTER) top = rc->top + (rc->bottom - rc->top - lineH) / 2;
-        else if (fmt & DT_BOTTOM) top = rc->bottom - lineH;
+        if (fmt & DT_VCENTER) top = box.top + (box.bottom - box.top - lineH) / 2;
+        else if (fmt & DT_BOTTOM) top = box.bottom - lineH;
     }
 
     if (fmt & DT_CALCRECT) {
         if (runs.size() == 1 && widths[0] == 0 && n == 0) {
-            rc->right = rc->left;
+            rc->right = box.left;
         } else {
-            rc->right = rc->left + widest;
+            rc->right = box.left + widest;
         }
-        rc->bottom = rc->top + total;
+        rc->bottom = box.top + total;
         return total;
     }
 
     Target t;
     if (!target(dc, t)) return 0;
-    RECT srect{rc->left + t.dx, rc->top + t.dy, rc->right + t.dx, rc->bottom + t.dy};
+    RECT srect = devRect(t, box.left, box.top, box.right, box.bottom);
     if (!(fmt & DT_NOCLIP)) clipTo(t, srect);
     uint32_t color = px(dc->st.text), bk = px(dc->st.bk);
     for (size_t k = 0; k < runs.size(); ++k) {
         int w = widths[k];
-        int x = rc->left;
-        if (fmt & DT_CENTER) x = rc->left + (maxW - w) / 2;
-        else if (fmt & DT_RIGHT) x = rc->right - w;
+        int x = box.left;
+        if (fmt & DT_CENTER) x = box.left + (maxW - w) / 2;
+        else if (fmt & DT_RIGHT) x = box.right - w;
         int y = top + int(k) * lineH;
-        if (dc->st.bkMode == OPAQUE) fillRectPx(t, RECT{x + t.dx, y + t.dy, x + w + t.dx, y + lineH + t.dy}, bk);
-        drawRun(t, rf, runs[k], x + t.dx, y + t.dy, color, nullptr, x + t.dx, tabW);
+        if (dc->st.bkMode == OPAQUE) fillRectPx(t, devRect(t, x, y, int64_t(x) + w, int64_t(y) + lineH), bk);
+        RECT at = devRect(t, x, y, x, y);
+        drawRun(t, rf, runs[k], at.left, at.top, color, nullptr, at.left, tabW);
     }
     done(t);
-    return (top - rc->top) + total;
+    return (top - box.top) + total;
 }

@@ -128,6 +128,30 @@ TEST(Shapes, LinesLeaveOutTheirEndPointAndPolygonsFill) {
     EXPECT_EQ(t.ink(), 9 + 8 + 7 + 6 + 5 + 4 + 3 + 2 + 1);  // pixels on the slanted edge are outside
 }
 
+TEST(Shapes, HugeCoordinatesDrawOnlyTheVisiblePart) {
+    // Shapes far larger than the surface: only what is visible is worked out, and it is right.
+    Canvas c(30, 20);
+    SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(Ellipse(c.dc, -2000000000, -2000000000, 2000000000, 2000000000));
+    EXPECT_EQ(c.count(kBlack), 30 * 20);  // the centre of a giant ellipse covers everything
+    Canvas l(30, 20);
+    MoveToEx(l.dc, -2000000000, 7, nullptr);
+    ASSERT_TRUE(LineTo(l.dc, 2000000000, 7));
+    EXPECT_EQ(l.count(kBlack, RECT{0, 7, 30, 8}), 30);
+    EXPECT_EQ(l.ink(), 30);
+    Canvas p(30, 20);
+    SelectObject(p.dc, GetStockObject(BLACK_BRUSH));
+    SelectObject(p.dc, GetStockObject(NULL_PEN));
+    POINT tall[3] = {{0, -2000000000}, {20, 2000000000}, {0, 2000000000}};
+    ASSERT_TRUE(Polygon(p.dc, tall, 3));
+    EXPECT_EQ(p.at(0, 10), kBlack);
+    EXPECT_EQ(p.at(29, 10), kWhite);
+    RECT huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    EXPECT_EQ(FillRect(p.dc, &huge, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 1);
+    EXPECT_EQ(p.ink(), 0);
+    EXPECT_TRUE(DrawFocusRect(p.dc, &huge));
+}
+
 TEST(Clip, SurfaceClipIntersectClipRectAndSaveRestore) {
     Canvas c(50, 50);
     gdi::SetSurfaceDCClip(c.dc, RECT{10, 10, 40, 40});

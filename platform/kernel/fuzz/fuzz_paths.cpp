@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,13 @@ struct Root {
         setenv("WINROOT", tmpl, 1);
         vfs::reset();
         CreateDirectoryA("C:\\Dir", nullptr);
+        path = tmpl;
     }
+    ~Root() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
 };
 }  // namespace
 
@@ -38,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (vfs::full_path(text.c_str(), full)) {
         if (full.size() < 3 || full[1] != ':' || full[2] != '\\') fail("full path without a drive root");
         if (full.size() >= MAX_PATH) fail("full path too long");
-        if (full.find("\\\\") != std::string::npos) fail("empty component");
+        if (_mbsstr(reinterpret_cast<const unsigned char*>(full.c_str()),
+                    reinterpret_cast<const unsigned char*>("\\\\")))
+            fail("empty component");
         std::string again;
         if (!vfs::full_path(full.c_str(), again) || again != full) fail("full path not stable");
         std::string host;

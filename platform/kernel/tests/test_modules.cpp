@@ -153,7 +153,8 @@ TEST_F(Processes, StartWaitAndExitCode) {
     EXPECT_EQ(code, 7u);
     EXPECT_TRUE(CloseHandle(pi.hProcess));
     // The tail came as one text with its inner blanks; the working folder became the current one.
-    EXPECT_EQ(get_file("C:\\work\\result.txt"), "7 C:\\Program Files\\x  y |C:\\work");
+    EXPECT_EQ(get_file("C:\\work\\result.txt"),
+              "7 C:\\Program Files\\x  y |C:\\work|C:\\apps\\child.exe|child");
 }
 
 TEST_F(Processes, BareNameWithoutTailInheritsTheCurrentFolder) {
@@ -166,7 +167,7 @@ TEST_F(Processes, BareNameWithoutTailInheritsTheCurrentFolder) {
     GetExitCodeProcess(pi.hProcess, &code);
     EXPECT_EQ(code, 3u);
     CloseHandle(pi.hProcess);
-    EXPECT_EQ(get_file("C:\\apps\\result.txt"), "|C:\\apps");
+    EXPECT_EQ(get_file("C:\\apps\\result.txt"), "|C:\\apps|C:\\apps\\child.exe|child");
 }
 
 TEST_F(Processes, BatchFilesRunThroughTheShellInTheirFolder) {

@@ -27,7 +27,7 @@ public:
     virtual BOOL OnSetActive();
     // Leaving the page: reads the controls back (UpdateData); FALSE keeps the page.
     virtual BOOL OnKillActive();
-    virtual void OnOK();
+    void OnOK() override;
     void OnCancel() override;
     virtual BOOL OnApply();
     virtual void OnReset();
@@ -88,6 +88,7 @@ public:
     virtual INT_PTR DoModal();
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CWnd* m_pParentWnd = nullptr;
     CString m_strCaption;
@@ -100,6 +101,9 @@ protected:
     std::vector<CPropertyPage*> m_pages;
     std::vector<PROPSHEETPAGEA> m_ppsp;
     BOOL m_bRunning = FALSE;
+    BOOL m_bSized = FALSE;      // a WM_SIZE came since the window was attached
+    BOOL m_bShownOnce = FALSE;
+    BOOL m_bEnded = FALSE;      // EndDialog gave the result
     friend class CPropertyPage;
 };
 

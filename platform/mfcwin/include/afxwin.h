@@ -336,8 +336,8 @@ protected:                                               \
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                               \
     const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }        \
     const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                                 \
-        typedef theClass ThisClass;                                                          \
-        typedef baseClass TheBaseClass;                                                      \
+        using ThisClass [[maybe_unused]] = theClass;                                         \
+        using TheBaseClass = baseClass;                                                      \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 #define END_MESSAGE_MAP()                                                                    \
     { 0, 0, 0, 0, nullptr }                                                                  \
@@ -676,7 +676,8 @@ protected:
     virtual void OnCancel();
     HWND PreModal();
     void PostModal();
-    HWND m_hWndTop = nullptr;  // top-level window disabled by DoModal besides the owner
+    HWND m_hWndTop = nullptr;    // top-level window disabled by DoModal besides the owner
+    HWND m_hWndOwnerOff = nullptr;  // the owner DoModal disabled, until EndDialog enables it
 
     DECLARE_MESSAGE_MAP()
 };
@@ -827,7 +828,7 @@ public:
 
 private:
     std::string m_strAppName, m_strExeName, m_strCmdLine;
-    friend int AFXAPI AfxWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
+    friend BOOL AFXAPI AfxWinInit(HINSTANCE, HINSTANCE, LPSTR, int);
 };
 
 // ---- global helpers ----

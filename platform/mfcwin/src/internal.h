@@ -29,6 +29,9 @@ bool AttachAndSubclass(CWnd* pWnd, HWND hWnd);
 // program's pre-translation (once).
 void InstallMessageFilter();
 
+// Drops the temporary CDC and drawing-object wrappers.
+void DeleteTempGdiMaps();
+
 // The text of a window as a CString.
 CString WindowText(HWND hWnd);
 

@@ -544,7 +544,7 @@ struct ModalOwner {
 std::map<HWND, ModalOwner> g_modal_owner;
 }  // namespace
 
-INT_PTR RunModal(const DlgTemplate& t0, HINSTANCE inst, HWND parent, DLGPROC proc, LPARAM param) {
+INT_PTR RunModal(const DlgTemplate& t0, HINSTANCE inst, HWND parent, DLGPROC proc, LPARAM param, int filter_code) {
     DlgTemplate t = t0;
     t.style &= ~WS_CHILD;
     t.style |= WS_POPUP;
@@ -565,7 +565,7 @@ INT_PTR RunModal(const DlgTemplate& t0, HINSTANCE inst, HWND parent, DLGPROC pro
     INT_PTR result;
     if (!w->dlg->ended) {
         ShowWindow(dlg, SW_SHOWNORMAL);
-        result = ModalLoop(dlg, MSGF_DIALOGBOX);
+        result = ModalLoop(dlg, filter_code);
     } else {
         result = w->dlg->result;
     }

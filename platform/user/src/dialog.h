@@ -44,7 +44,8 @@ bool LoadDialogResource(HINSTANCE inst, LPCSTR name, DlgTemplate& out);
 // WS_VISIBLE and the dialog did not end in WM_INITDIALOG.
 HWND CreateDialogFrom(const DlgTemplate& t, HINSTANCE inst, HWND parent, DLGPROC proc, LPARAM param);
 // Creates, shows and runs a dialog modally, the owner disabled meanwhile.
-INT_PTR RunModal(const DlgTemplate& t, HINSTANCE inst, HWND parent, DLGPROC proc, LPARAM param);
+INT_PTR RunModal(const DlgTemplate& t, HINSTANCE inst, HWND parent, DLGPROC proc, LPARAM param,
+                 int filter_code = MSGF_DIALOGBOX);
 // The modal loop for an existing dialog (used by RunModal); returns the EndDialog result.
 INT_PTR ModalLoop(HWND dlg, int filter_code);
 

@@ -175,7 +175,7 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
     t.style |= DS_ABSALIGN;
     size_t rec = g_boxes.size();
     g_boxes.push_back(user_testing::BoxRecord{cap, body, type, 0});
-    int r = int(RunModal(t, nullptr, top, BoxProc, (LPARAM)&box));
+    int r = int(RunModal(t, nullptr, top, BoxProc, (LPARAM)&box, MSGF_MESSAGEBOX));
     if (rec < g_boxes.size()) g_boxes[rec].result = r;
     return r;
 }

@@ -407,8 +407,8 @@ int ReleaseDC(HWND, HDC dc) {
     }
     gdi::DestroySurfaceDC(dc);
     if (known) {
+        if (info.locked) g_paint_mu.unlock();  // before presenting: the compositor takes the window lock first
         if (Window* w = W(info.hwnd)) Present(TopLevelOf(w));
-        if (info.locked) g_paint_mu.unlock();
     }
     return 1;
 }

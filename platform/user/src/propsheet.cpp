@@ -148,6 +148,10 @@ INT_PTR CALLBACK SheetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         SendMessageA(hwnd, DM_SETDEFID, ID_WIZNEXT, 0);
         if (s->callback) s->callback(hwnd, PSCB_INITIALIZED, 0);
         Activate(*s, s->start, 1);
+        // the sheet lays itself out once its first page exists, before it is shown
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
         return FALSE;
     }
     case WM_PAINT: {

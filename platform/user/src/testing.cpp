@@ -164,6 +164,8 @@ bool ScriptStep() {
                 ok = user_testing::SaveWindowPng(h, path);
             }
             if (!ok) ScriptFail("snapshot: cannot write " + path);
+        } else if (cmd == "snapshot-display") {
+            if (!X11Snapshot(arg)) ScriptFail("snapshot-display: no X11 display, or cannot write " + arg);
         } else if (cmd == "expect-text") {
             std::string r2 = arg;
             std::string name = Word(r2);

@@ -3,4 +3,5 @@
 namespace usr {
 struct Backend;
 Backend* MakeX11Backend() { return nullptr; }
+bool X11Snapshot(const std::string&) { return false; }
 }  // namespace usr

@@ -304,3 +304,56 @@ TEST_F(DialogTest, DialogItemHelpers) {
     EXPECT_EQ(IsDlgButtonChecked(d, 13), 1u);
     EXPECT_EQ(IsDlgButtonChecked(d, 12), 0u);
 }
+
+TEST_F(DialogTest, ModalDialogFromATemplateResource) {
+    HWND owner = MakeWindow("owner", WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    Rec rec;
+    std::string text;
+    ut::WhenIdle([&] {
+        HWND d = ut::ActiveModal();
+        text = ut::Text(GetDlgItem(d, IDOK));
+        ut::PressKeyName("Enter");
+    });
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(136), owner, RecProc, (LPARAM)&rec), IDOK);
+    EXPECT_EQ(text, A936("继续安装"));
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(137), owner, RecProc, (LPARAM)&rec), -1);  // no such template
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(DialogTest, DialogBackgroundComesFromItsCtlColorAnswer) {
+    static HBRUSH brush = CreateSolidBrush(RGB(101, 202, 0));
+    auto proc = [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR {
+        if (m == WM_CTLCOLORDLG) return (INT_PTR)brush;
+        return m == WM_INITDIALOG;
+    };
+    HWND d = CreateDialogIndirectParamA(
+        nullptr, Script("1 DIALOG 0,0,80,40\nSTYLE WS_POPUP|WS_VISIBLE\nBEGIN\nEND\n"), nullptr, proc, 0);
+    ASSERT_TRUE(d);
+    ut::PumpUntilIdle();
+    gdi::Surface s = ut::WindowImage(d);
+    ASSERT_GT(s.width, 10);
+    EXPECT_EQ(s.at(5, 5), 0x65CA00u);
+    EXPECT_EQ(s.at(s.width - 1, s.height - 1), 0x65CA00u);
+}
+
+TEST_F(DialogTest, ModalBoxSequenceAtItsOwner) {
+    HWND owner = MakeWindow("owner", WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    ut::PumpUntilIdle();
+    Log().clear();
+    bool focus_in_box = false;
+    ut::WhenIdle([&] {
+        HWND f = GetFocus();
+        focus_in_box = f && GetAncestor(f, GA_ROOT) == ut::ActiveModal() && ut::ActiveModal() != owner;
+        ut::PressKeyName("Enter");
+    });
+    EXPECT_EQ(MessageBoxA(owner, "text", "cap", MB_OKCANCEL), IDOK);
+    EXPECT_TRUE(focus_in_box);
+    // disabled and deactivated while the box is up; enabled, then activated and focused after it
+    std::vector<std::string> want = {"owner:ENABLE", "owner:NCACTIVATE", "owner:ACTIVATE", "owner:KILLFOCUS",
+                                     "owner:ENABLE", "owner:NCACTIVATE", "owner:ACTIVATE", "owner:SETFOCUS"};
+    std::vector<std::string> got;
+    for (auto& e : Log())
+        if (e.rfind("owner:", 0) == 0 && e != "owner:PAINT") got.push_back(e);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(GetFocus(), owner);
+}

@@ -1,7 +1,10 @@
 // The script runner drives a modal dialog as a person would.
 #include "fixture.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 
 class ScriptTest : public UserTest {};
 
@@ -34,3 +37,67 @@ TEST_F(ScriptTest, ScriptTypesClicksChecksAndSnapshots) {
     EXPECT_TRUE(gdi::LoadPng(png, s));
     EXPECT_GT(s.width, 150);
 }
+
+#ifdef USER_DEMO
+// A whole program runs headless from a script file.
+TEST_F(ScriptTest, ProgramRunsHeadlessFromAScript) {
+    std::string dir = ::testing::TempDir();
+    std::string script = dir + "demo_steps.txt", out = dir + "demo_out.txt", png = dir + "demo_box.png";
+    std::remove(png.c_str());
+    {
+        std::ofstream f(script);
+        f << "wait 问候\ntype 小明\nkey Enter\nwait 问候\nexpect-box 你好, 小明\nsnapshot 问候 " << png
+          << "\nanswer 确定\n";
+    }
+    std::string cmd = "WIN_SCRIPT='" + script + "' '" USER_DEMO "' > '" + out + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status)) << all;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << all;
+    EXPECT_EQ(all, "小明\n");
+    gdi::Surface s;
+    EXPECT_TRUE(gdi::LoadPng(png, s));
+    // a failing step ends the program with code 2 and says which line
+    {
+        std::ofstream f(script);
+        f << "wait 问候\nexpect-text 1000 not there\n";
+    }
+    status = std::system(cmd.c_str());
+    std::ifstream in2(out);
+    std::string err((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(err.find("script line 2"), std::string::npos) << err;
+}
+#endif
+
+#if defined(USER_DEMO) && defined(XVFB_PROGRAM)
+// The same program under Xvfb with the X11 backend: the X window shows what the headless
+// compositor makes, pixel for pixel.
+TEST_F(ScriptTest, X11WindowShowsTheComposedScreen) {
+    std::string dir = ::testing::TempDir();
+    std::string script = dir + "x11_steps.txt", out = dir + "x11_out.txt";
+    std::string shot = dir + "x11_display.png", composed = dir + "x11_screen.png";
+    std::remove(shot.c_str());
+    std::remove(composed.c_str());
+    {
+        std::ofstream f(script);
+        f << "wait 问候\ntype abc\nsnapshot screen " << composed << "\nsnapshot-display " << shot << "\nkey Esc\n";
+    }
+    const char* display = ":97";
+    std::string xvfb = std::string("'" XVFB_PROGRAM "' ") + display + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > '" + dir + "xvfb.pid'";
+    ASSERT_EQ(std::system(xvfb.c_str()), 0);
+    std::string cmd = "for i in $(seq 50); do [ -e /tmp/.X11-unix/X97 ] && break; sleep 0.1; done; DISPLAY=" + std::string(display) + " WIN_BACKEND=x11 WIN_SCRIPT='" + script + "' '" USER_DEMO "' > '" + out + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::system(("kill $(cat '" + dir + "xvfb.pid') 2>/dev/null").c_str());
+    std::ifstream in(out);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(WEXITSTATUS(status), 1) << all;  // Esc cancels the dialog
+    gdi::Surface a, b;
+    ASSERT_TRUE(gdi::LoadPng(shot, a)) << all;
+    ASSERT_TRUE(gdi::LoadPng(composed, b));
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_TRUE(a.pixels == b.pixels);
+}
+#endif

@@ -53,14 +53,17 @@ void CivilFromDays(long n, int& y, int& m, int& d) {
     throw EConvertError(AnsiString("'") + text + "' is not a valid date");
 }
 
-// Reads 1..n decimal digits at s[i..]; false when there is none or the number is too large.
+// Reads a decimal number at s[i..]: leading zeros, then at most maxDigits further digits; false when
+// there is no digit or the number is too large.
 bool ReadNumber(const std::string& s, size_t& i, int maxDigits, int& out) {
     size_t start = i;
+    while (i < s.size() && s[i] == '0') ++i;
+    size_t significant = i;
     long v = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
         v = v * 10 + (s[i] - '0');
         ++i;
-        if (static_cast<int>(i - start) > maxDigits) return false;
+        if (static_cast<int>(i - significant) > maxDigits) return false;
     }
     if (i == start) return false;
     out = static_cast<int>(v);
