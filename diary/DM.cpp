@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -56,23 +57,17 @@ TDM1::TDM1(TComponent* Owner) : TDataModule(Owner) {
 
 TDM1::~TDM1() { BeforeDestruction(); }
 
+std::array<TADOQuery*, 6> TDM1::Queries() const { return {ADOQuery0, ADOQuery1, ADOQuery2, ADOQuery3, ADOQuery4, ADOQuery5}; }
+
+// Sets the connection string of ADOQuery0 to ADOQuery5, in this order; nothing connects yet.
 void TDM1::DataModuleCreate([[maybe_unused]] TObject* Sender) {
     AnsiString conn = DiaryConnectionString(DiaryProgramFolder(), DiaryDatabasePassword());
-    ADOQuery0->ConnectionString = conn;
-    ADOQuery1->ConnectionString = conn;
-    ADOQuery2->ConnectionString = conn;
-    ADOQuery3->ConnectionString = conn;
-    ADOQuery4->ConnectionString = conn;
-    ADOQuery5->ConnectionString = conn;
+    for (TADOQuery* q : Queries()) q->ConnectionString = conn;
 }
 
+// Closes ADOQuery0 to ADOQuery5, in this order, dropping any unposted edit.
 void TDM1::DataModuleDestroy([[maybe_unused]] TObject* Sender) {
-    ADOQuery0->Close();
-    ADOQuery1->Close();
-    ADOQuery2->Close();
-    ADOQuery3->Close();
-    ADOQuery4->Close();
-    ADOQuery5->Close();
+    for (TADOQuery* q : Queries()) q->Close();
 }
 
 // ---- settings ----

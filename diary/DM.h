@@ -1,6 +1,8 @@
 // The diary's data module: the six queries and their data sources, and the settings and checks of the
 // database and its log-in passwords.
 #pragma once
+#include <array>
+
 #include "ADODB.h"
 #include "vcl.h"
 
@@ -24,6 +26,10 @@ public:
 
     explicit TDM1(TComponent* Owner);
     ~TDM1() override;
+
+private:
+    // ADOQuery0 to ADOQuery5, in order.
+    std::array<TADOQuery*, 6> Queries() const;
 };
 
 extern TDM1* DM1;

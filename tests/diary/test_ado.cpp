@@ -43,6 +43,9 @@ TEST(AdoParametersTest, NamesAreReadFromTheSqlTextOnly) {
          "select ':no', \":no\", [:no] -- :no\n, ?1 /* :no */ from t where a=?1"},
         {"select 'it''s :no' from t where x::int = :_a1", {"_a1"}, "select 'it''s :no' from t where x::int = ?1"},
         {"select 1 where :1 = ':'", {}, "select 1 where :1 = ':'"},
+        // the second bytes of these characters are "[" and "`": no quoted name starts there
+        {A936("select Content as 擺, Write_Time as 嘸 from Diary where Write_Date=:Date"), {"Date"},
+         A936("select Content as 擺, Write_Time as 嘸 from Diary where Write_Date=?1")},
     };
     for (const auto& c : cases) {
         TParameters p;
@@ -121,6 +124,10 @@ TEST_F(DiaryDbTest, SqlErrorsNameWhatIsWrong) {
         EXPECT_FALSE(q->Active);
     }
     EXPECT_EQ(Count("select * from Diary"), 0) << "the refused insert wrote nothing";
+    for (const char* sql : {"select * from Diary;", "select * from Diary; -- every entry", "select * from Diary /* all */ ;\r\n"}) {
+        auto one = Query(sql);
+        EXPECT_NO_THROW(one->Open()) << sql << ": blanks, \";\" and comments after the statement are no second one";
+    }
     auto q = Query("Insert Into Admin(UserName,PassWord)Values('diary','x')");
     EXPECT_EQ(DbError([&] { q->ExecSQL(); }).rfind("The row was refused by the database", 0), 0u) << "user names are unique, any case";
 }

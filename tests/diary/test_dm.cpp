@@ -11,14 +11,21 @@
 
 TEST(DiaryDataModuleTest, SixQueriesAndSixSourcesInDeclarationOrderNothingOpen) {
     ScopedRoot root;
+    const char* savedKey = std::getenv("DIARY_DB_PASSWORD");
+    std::string saved = savedKey ? savedKey : "";
+    setenv("DIARY_DB_PASSWORD", "setting", 1);  // the module takes the password setting at creation
     auto* dm = new TDM1(nullptr);
+    savedKey ? setenv("DIARY_DB_PASSWORD", saved.c_str(), 1) : unsetenv("DIARY_DB_PASSWORD");
     const char* names[] = {"DataSource0", "DataSource1", "DataSource2", "DataSource3", "DataSource4", "ADOQuery0",
                            "ADOQuery1",   "ADOQuery2",   "ADOQuery3",   "ADOQuery4",   "DataSource5", "ADOQuery5"};
     ASSERT_EQ(dm->ComponentCount(), 12);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(dm->Components(i)->Name, names[i]) << i;
     TADOQuery* queries[] = {dm->ADOQuery0, dm->ADOQuery1, dm->ADOQuery2, dm->ADOQuery3, dm->ADOQuery4, dm->ADOQuery5};
     TDataSource* sources[] = {dm->DataSource0, dm->DataSource1, dm->DataSource2, dm->DataSource3, dm->DataSource4, dm->DataSource5};
-    AnsiString expected = DiaryConnectionString(DiaryProgramFolder(), DiaryDatabasePassword());
+    AnsiString folder = DiaryProgramFolder();
+    ASSERT_EQ(folder.Pos(";") + folder.Pos("'") + folder.Pos("\""), 0) << "a folder the text takes as it stands";
+    AnsiString expected = AnsiString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + folder +
+                          "DATA\\Diary.mdb;Jet OLEDB:Database Password=setting;Persist Security Info=False";
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(sources[i]->DataSet(), queries[i]) << i;
         EXPECT_TRUE(sources[i]->AutoEdit);

@@ -170,6 +170,24 @@ TEST_F(Kmrw, ExtractsEveryMemberOfABigContainer) {
     EXPECT_EQ(g_messages, std::vector<std::string>{"not kmrw single file head"});
 }
 
+TEST_F(Kmrw, ProgressOnlyAbove1000PackedBytesEveryHundredthOfThem) {
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 5000; ++i) data.push_back(static_cast<uint8_t>("setup"[i % 5]));
+    const std::vector<uint8_t> stream = pack::lzw_encode(data);
+    ASSERT_LT(stream.size(), 1000u);
+    // Bytes after the end code mean nothing: they only set the packed size.
+    for (size_t packed : {size_t(1000), size_t(1001), size_t(1999)}) {
+        std::vector<uint8_t> padded = stream;
+        padded.resize(packed, 0);
+        put("C:\\k\\p.kmrw", with_stream("m", padded));
+        g_progress = 0;
+        ASSERT_EQ(ExtractKmrwMember("C:\\k\\p.kmrw", "C:\\k\\p.out", 0, count_progress), 1) << packed;
+        EXPECT_EQ(get("C:\\k\\p.out"), data) << packed;
+        const int expected = packed > 1000 ? static_cast<int>(data.size() / (packed / 100)) : 0;
+        EXPECT_EQ(g_progress, expected) << packed;
+    }
+}
+
 TEST_F(Kmrw, NothingPastTheContainerIsRead) {
     const std::vector<uint8_t> data = sample(20000, 5);
     const std::vector<uint8_t> c = pack::make_kmrw_container({{"m", data}});

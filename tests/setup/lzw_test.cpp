@@ -43,11 +43,16 @@ int write_memory(BYTE value) {
 
 void count_progress() { ++g.progress_calls; }
 
-// Decodes stream (the first packed_size bytes count as packed data) with the extraction's block size.
-int decode(const std::vector<uint8_t>& stream, CLzwDecoder& decoder, long packed_size = -1) {
+// Makes stream the source of the next decode, the first packed_size bytes counting as packed data.
+void feed(const std::vector<uint8_t>& stream, long packed_size = -1) {
     g = Memory{};
     g.input = &stream;
     g.packed_size = packed_size < 0 ? stream.size() : static_cast<size_t>(packed_size);
+}
+
+// Decodes stream with the extraction's block size.
+int decode(const std::vector<uint8_t>& stream, CLzwDecoder& decoder, long packed_size = -1) {
+    feed(stream, packed_size);
     return decoder.Decode(static_cast<int>(g.packed_size), read_memory, write_memory, 1024, nullptr, 0);
 }
 
@@ -153,8 +158,9 @@ TEST(LzwDecoder, ClearAndEndGiveNothing) {
     EXPECT_EQ(decoder.NextCode(), 259);
 }
 
-// A stream of clear and n literals; the decoder's next free code is then 258 + n - 1.
-pack::BitWriter literals(int n) {
+// A stream of clear and n literals, then the codes of tail at the widths given; after the literals
+// the decoder's next free code is 258 + n - 1.
+std::vector<uint8_t> literals_then(int n, std::initializer_list<std::pair<unsigned, int>> tail) {
     pack::BitWriter w;
     w.put(256, 9);
     int next = 258;
@@ -162,7 +168,8 @@ pack::BitWriter literals(int n) {
         w.put(static_cast<unsigned>('A' + i % 26), pack::lzw_code_width(next));
         if (i > 0) ++next;
     }
-    return w;
+    for (auto [code, width] : tail) w.put(code, width);
+    return w.finish();
 }
 
 TEST(LzwDecoder, WidthGrowsWhenTheNextFreeCodeReaches511) {
@@ -174,39 +181,24 @@ TEST(LzwDecoder, WidthGrowsWhenTheNextFreeCodeReaches511) {
     EXPECT_EQ(CLzwDecoder::CodeWidth(4095), 13);
 
     // 254 literals bring the next free code to 511: the end code must then come in 10 bits.
-    pack::BitWriter ten = literals(254);
-    ten.put(257, 10);
     CLzwDecoder decoder;
-    ASSERT_EQ(decode(ten.finish(), decoder), 1);
+    ASSERT_EQ(decode(literals_then(254, {{257, 10}}), decoder), 1);
     EXPECT_EQ(decoder.NextCode(), 511);
     EXPECT_EQ(g.output.size(), 254u);
-
-    pack::BitWriter nine = literals(254);
-    nine.put(257, 9);
-    EXPECT_EQ(decode(nine.finish()), 0);
-
+    EXPECT_EQ(decode(literals_then(254, {{257, 9}})), 0);
     // One literal fewer, and 9 bits are still right.
-    pack::BitWriter before = literals(253);
-    before.put(257, 9);
-    EXPECT_EQ(decode(before.finish()), 1);
+    EXPECT_EQ(decode(literals_then(253, {{257, 9}})), 1);
 }
 
 TEST(LzwDecoder, FullTableEndsWith13BitCodesAndRefusesAnotherEntry) {
     // 3839 literals fill slots 258 to 4095; the next code is read with 13 bits.
-    pack::BitWriter full = literals(3839);
-    full.put(257, 13);
     CLzwDecoder decoder;
-    ASSERT_EQ(decode(full.finish(), decoder), 1);
+    ASSERT_EQ(decode(literals_then(3839, {{257, 13}}), decoder), 1);
     EXPECT_EQ(decoder.NextCode(), 4096);
     ASSERT_NE(decoder.GetEntry(4095), nullptr);
 
-    pack::BitWriter beyond = literals(3839);
-    beyond.put('A', 13);  // would add a string at slot 4096
-    beyond.put(257, 13);
-    EXPECT_EQ(decode(beyond.finish()), 0);
-    pack::BitWriter past = literals(3839);
-    past.put(4096, 13);
-    EXPECT_EQ(decode(past.finish()), 0);
+    EXPECT_EQ(decode(literals_then(3839, {{'A', 13}, {257, 13}})), 0);  // would add a string at slot 4096
+    EXPECT_EQ(decode(literals_then(3839, {{4096, 13}})), 0);
 }
 
 TEST(LzwDecoder, CorruptStreamsGiveZero) {
@@ -237,9 +229,7 @@ TEST(LzwDecoder, CutStreamKeepsThePrefixAndReadsNoFurther) {
         ASSERT_LE(g.output.size(), data.size());
         EXPECT_TRUE(std::equal(g.output.begin(), g.output.end(), data.begin())) << cut;
         // Cut by a source that ends early.
-        g = Memory{};
-        g.input = &stream;
-        g.packed_size = stream.size();
+        feed(stream);
         g.short_after = cut;
         CLzwDecoder decoder;
         EXPECT_EQ(decoder.Decode(static_cast<int>(stream.size()), read_memory, write_memory, 1024, nullptr, 0), 0);
@@ -250,9 +240,7 @@ TEST(LzwDecoder, CutStreamKeepsThePrefixAndReadsNoFurther) {
 TEST(LzwDecoder, FailedWriteStopsTheDecode) {
     const std::vector<uint8_t> data = mixed_data(10000, 3);
     const std::vector<uint8_t> stream = pack::lzw_encode(data);
-    g = Memory{};
-    g.input = &stream;
-    g.packed_size = stream.size();
+    feed(stream);
     g.fail_write_at = 5000;
     CLzwDecoder decoder;
     EXPECT_EQ(decoder.Decode(static_cast<int>(stream.size()), read_memory, write_memory, 1024, nullptr, 0), 0);
@@ -262,9 +250,7 @@ TEST(LzwDecoder, FailedWriteStopsTheDecode) {
 TEST(LzwDecoder, ProgressAtEveryStep) {
     const std::vector<uint8_t> data = mixed_data(100000, 9);
     const std::vector<uint8_t> stream = pack::lzw_encode(data);
-    g = Memory{};
-    g.input = &stream;
-    g.packed_size = stream.size();
+    feed(stream);
     CLzwDecoder decoder;
     ASSERT_EQ(decoder.Decode(static_cast<int>(stream.size()), read_memory, write_memory, 1024, count_progress, 1000), 1);
     EXPECT_EQ(g.progress_calls, 100);

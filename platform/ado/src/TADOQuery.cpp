@@ -1,7 +1,5 @@
 #include "TADOQuery.h"
 
-#include <cstring>
-
 #include "EDatabaseError.h"
 #include "SqlConnection.h"
 #include "cp936.h"
@@ -81,7 +79,7 @@ TADOQuery::TADOQuery(TComponent* AOwner) : TDataSet(AOwner), SQL(new TStringList
 }
 
 TADOQuery::~TADOQuery() {
-    DestroyClose();
+    Close();
     delete SQL;
     delete Parameters;
 }
@@ -120,8 +118,14 @@ sqlite3_stmt* TADOQuery::PrepareBound(SqlConnection& conn) const {
     if (rc != SQLITE_OK) conn.Fail(rc, "preparing the query");
     Statement guard{st};
     if (!st) throw EDatabaseError(Prefix() + "The SQL text is empty");
-    for (; tail && *tail; ++tail)
-        if (!std::strchr(" \t\r\n;", *tail)) throw EDatabaseError(Prefix() + "The SQL text holds more than one statement");
+    // The engine prepares only the first statement; what follows may be blanks, ";" and comments only.
+    while (tail && *tail) {
+        Statement more;
+        const char* next = nullptr;
+        rc = sqlite3_prepare_v2(conn.db(), tail, -1, &more.st, &next);
+        if (rc != SQLITE_OK || more.st || next == tail) throw EDatabaseError(Prefix() + "The SQL text holds more than one statement");
+        tail = next;
+    }
     BindParameters(conn, st);
     guard.st = nullptr;
     return st;

@@ -1,6 +1,7 @@
 #include "TParameters.h"
 
 #include "EDatabaseError.h"
+#include "cp936.h"
 
 namespace {
 bool NameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -31,9 +32,17 @@ void TParameters::ParseSQL(const AnsiString& sql) {
     std::string out;
     out.reserve(s.size());
     size_t i = 0;
+    // Copies a double-byte character whole: its second byte may look like "[", "]", "`" or a letter.
+    auto copyDoubleByte = [&] {
+        if (!IsCp936Lead(static_cast<unsigned char>(s[i])) || i + 1 >= s.size()) return false;
+        out.append(s, i, 2);
+        i += 2;
+        return true;
+    };
     auto copyQuoted = [&](char close) {
         out += s[i++];
         while (i < s.size()) {
+            if (copyDoubleByte()) continue;
             char c = s[i];
             out += c;
             ++i;
@@ -47,6 +56,7 @@ void TParameters::ParseSQL(const AnsiString& sql) {
         }
     };
     while (i < s.size()) {
+        if (copyDoubleByte()) continue;
         char c = s[i];
         if (c == '\'' || c == '"' || c == '`') {
             copyQuoted(c);

@@ -743,7 +743,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
         if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) {
             HWND f = GetFocus();
-            if (!f || (f != hwnd && !IsChild(hwnd, f))) SetFocus(hwnd);
+            if (!f || (f != hwnd && !IsChild(hwnd, f))) {
+                // the control that had (or was given) the focus gets it back, else the window itself
+                HWND last = w->last_focus;
+                if (last && IsChild(hwnd, last) && IsWindowVisible(last) && IsWindowEnabled(last)) SetFocus(last);
+                else SetFocus(hwnd);
+            }
         }
         return 0;
     case WM_NCACTIVATE:

@@ -439,7 +439,17 @@ HWND CreateWindowExA(DWORD ex, LPCSTR cls_name, LPCSTR name, DWORD style, int x,
     }
     if (!W(h)) return nullptr;
     w->created = true;
-    PostWindowPosChanged(w, SWP_NOZORDER | SWP_NOACTIVATE);
+    {
+        RECT c = ClientRectScreen(w);
+        Send(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right - c.left, c.bottom - c.top));
+        if (!W(h)) return nullptr;
+        if (w->parent) {
+            RECT pc = ClientRectScreen(w->parent);
+            OffsetRect(&c, -pc.left, -pc.top);
+        }
+        Send(h, WM_MOVE, 0, MAKELPARAM(c.left, c.top));
+        if (!W(h)) return nullptr;
+    }
     if (w->parent && !(ex & WS_EX_NOPARENTNOTIFY) && W(h))
         Send(w->parent->hwnd, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, w->id), (LPARAM)h);
     if ((style & WS_VISIBLE) && W(h)) ShowWindow(h, SW_SHOW);

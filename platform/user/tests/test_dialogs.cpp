@@ -348,8 +348,9 @@ TEST_F(DialogTest, ModalBoxSequenceAtItsOwner) {
     });
     EXPECT_EQ(MessageBoxA(owner, "text", "cap", MB_OKCANCEL), IDOK);
     EXPECT_TRUE(focus_in_box);
-    // disabled and deactivated while the box is up; enabled, then activated and focused after it
-    std::vector<std::string> want = {"owner:ENABLE", "owner:NCACTIVATE", "owner:ACTIVATE", "owner:KILLFOCUS",
+    // disabled (losing the focus) and deactivated while the box is up; enabled, then activated and
+    // focused after it
+    std::vector<std::string> want = {"owner:KILLFOCUS", "owner:ENABLE", "owner:NCACTIVATE", "owner:ACTIVATE",
                                      "owner:ENABLE", "owner:NCACTIVATE", "owner:ACTIVATE", "owner:SETFOCUS"};
     std::vector<std::string> got;
     for (auto& e : Log())

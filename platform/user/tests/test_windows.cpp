@@ -214,3 +214,20 @@ TEST_F(WindowTest, MinimiseAndRestoreThroughTheSystemCommand) {
     EXPECT_EQ(Count("w:CLOSE"), 1);
     EXPECT_FALSE(IsWindow(w));
 }
+
+TEST_F(WindowTest, FocusSetWhileHiddenArrivesWhenShown) {
+    HWND top = MakeWindow("top", WS_POPUP | WS_CAPTION);
+    HWND a = MakeWindow("a", WS_CHILD | WS_VISIBLE, top, 0, 0, 0, 10, 10, 1);
+    HWND b = MakeWindow("b", WS_CHILD | WS_VISIBLE, top, 0, 20, 0, 10, 10, 2);
+    (void)a;
+    SetFocus(b);
+    EXPECT_NE(GetFocus(), b);
+    ShowWindow(top, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(GetFocus(), b);
+    // and it comes back after another window was active
+    HWND other = MakeWindow("other", WS_POPUP | WS_VISIBLE, nullptr, 0, 500, 500);
+    EXPECT_EQ(GetActiveWindow(), other);
+    SetActiveWindow(top);
+    EXPECT_EQ(GetFocus(), b);
+}

@@ -26,6 +26,7 @@ public:
     ~TDataSet() override;
 
     void Open();
+    // A derived class closes its result in its own destructor: the hooks are gone in ~TDataSet.
     void Close();
     void First();
     void Prior();
@@ -85,8 +86,6 @@ protected:
     virtual void InternalPost(TRecordBuffer& row, const std::vector<bool>& modified, const TRecordBuffer* original) = 0;
     virtual void InternalDelete(const TRecordBuffer& row) = 0;
     virtual bool InternalCanModify() const { return true; }
-    // Close the result from a derived class's destructor (the hooks above are gone in ~TDataSet).
-    void DestroyClose();
     // "Name: " when the component has a name, for messages.
     AnsiString Prefix() const;
 

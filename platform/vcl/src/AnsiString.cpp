@@ -57,25 +57,26 @@ AnsiString AnsiString::TrimRight() const {
     return AnsiString(s_.substr(0, n));
 }
 
-AnsiString AnsiString::UpperCase() const {
-    std::string r = s_;
+namespace {
+
+// Moves the ASCII letters from..from+25 by the distance to "to"; double-byte characters stay whole.
+std::string ShiftAsciiCase(std::string r, char from, char to) {
     for (size_t i = 0; i < r.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(r[i]);
-        if (IsCp936Lead(c)) { ++i; continue; }
-        if (c >= 'a' && c <= 'z') r[i] = static_cast<char>(c - 'a' + 'A');
+        if (IsCp936Lead(c)) {
+            ++i;
+            continue;
+        }
+        if (c >= from && c <= from + 25) r[i] = static_cast<char>(c - from + to);
     }
-    return AnsiString(std::move(r));
+    return r;
 }
 
-AnsiString AnsiString::LowerCase() const {
-    std::string r = s_;
-    for (size_t i = 0; i < r.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(r[i]);
-        if (IsCp936Lead(c)) { ++i; continue; }
-        if (c >= 'A' && c <= 'Z') r[i] = static_cast<char>(c - 'A' + 'a');
-    }
-    return AnsiString(std::move(r));
-}
+}  // namespace
+
+AnsiString AnsiString::UpperCase() const { return AnsiString(ShiftAsciiCase(s_, 'a', 'A')); }
+
+AnsiString AnsiString::LowerCase() const { return AnsiString(ShiftAsciiCase(s_, 'A', 'a')); }
 
 int AnsiString::ToIntDef(int def) const {
     AnsiString t = Trim();

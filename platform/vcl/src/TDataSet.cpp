@@ -15,14 +15,6 @@ TDataSet::~TDataSet() {
 
 AnsiString TDataSet::Prefix() const { return Name.IsEmpty() ? AnsiString() : Name + ": "; }
 
-void TDataSet::DestroyClose() {
-    if (state_ == dsInactive) return;
-    InternalClose();
-    ClearResult();
-    SetState(dsInactive);
-    NotifyActive();
-}
-
 void TDataSet::ClearResult() {
     fields_.clear();
     rows_.clear();
