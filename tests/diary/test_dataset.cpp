@@ -222,6 +222,12 @@ TEST_F(AdoDataSetTest, ResultsThatCannotBeWrittenBackRefuseChanges) {
     EXPECT_FALSE(q->CanModify);
     EXPECT_EQ(q->FieldByName("Size")->AsInteger(), 5);
     EXPECT_EQ(DbError([&] { q->Edit(); }), "Cannot modify a read-only dataset");
+    TDataSource source(nullptr);
+    source.DataSet = q.get();
+    RecordingLink link;
+    link.SetDataSource(&source);
+    EXPECT_FALSE(link.Type("x")) << "a bound control's key starts no edit and raises nothing";
+    EXPECT_EQ(q->State, dsBrowse);
 }
 
 TEST_F(AdoDataSetTest, ADataAwareControlFollowsTheResultAndWritesBeforeThePost) {

@@ -22,9 +22,11 @@ struct Memory {
     std::vector<uint8_t> output;
     size_t fail_write_at = SIZE_MAX;
     int progress_calls = 0;
+    std::vector<size_t> output_at_read;  // bytes written when each read was asked for
 } g;
 
 int read_memory(BYTE* buffer, int count) {
+    g.output_at_read.push_back(g.output.size());
     if (static_cast<size_t>(count) > g.max_request) g.max_request = static_cast<size_t>(count);
     if (g.read_pos + static_cast<size_t>(count) > g.packed_size) g.asked_beyond = true;
     size_t end = std::min(g.input->size(), g.short_after);
@@ -201,6 +203,27 @@ TEST(LzwDecoder, FullTableEndsWith13BitCodesAndRefusesAnotherEntry) {
     EXPECT_EQ(decode(literals_then(3839, {{4096, 13}})), 0);
 }
 
+TEST(LzwDecoder, RefillsWhenFewerThanFiveUnreadBytesAreLeft) {
+    // A literal, then clear and literal pairs: every code is 9 bits wide and every second one writes
+    // a byte, so the output tells how many codes were read when the decoder asked for more input.
+    pack::BitWriter w;
+    w.put('x', 9);
+    for (int i = 0; i < 1000; ++i) {
+        w.put(256, 9);
+        w.put(static_cast<unsigned>('a' + i % 26), 9);
+    }
+    w.put(257, 9);
+    ASSERT_EQ(decode(w.finish()), 1);
+    ASSERT_EQ(g.output.size(), 1001u);
+    ASSERT_EQ(g.output_at_read.size(), 3u);
+    EXPECT_EQ(g.output_at_read[0], 0u);
+    // The first 1024 bytes hold 8192 bits. After 906 codes 38 bits (5 bytes, rounded up) are unread:
+    // no refill yet. After 907 codes 29 bits (4 bytes) are left: the refill comes before code 908,
+    // with 454 literals written.
+    EXPECT_EQ(g.output_at_read[1], 454u);
+    EXPECT_EQ(g.max_request, 1024u);
+}
+
 TEST(LzwDecoder, CorruptStreamsGiveZero) {
     struct Case {
         const char* name;
@@ -256,16 +279,20 @@ TEST(LzwDecoder, ProgressAtEveryStep) {
     EXPECT_EQ(g.progress_calls, 100);
 }
 
-TEST(LzwDecoder, RandomBytesNeverCrash) {
-    // Arbitrary input decodes to something or fails; the sanitizers watch the buffers meanwhile.
+TEST(LzwDecoder, RandomBytesStayWithinTheirPackedSize) {
+    // Arbitrary input decodes to something or fails, never asking for more than the packed size
+    // and counting every byte it wrote; the sanitizers watch the buffers meanwhile.
     for (uint32_t seed = 0; seed < 300; ++seed) {
         std::vector<uint8_t> stream = random_bytes(1 + seed * 7, seed);
         if (seed % 2) {
             stream[0] = 0x80;  // starts with a clear code
             stream[1] &= 0x7F;
         }
-        int r = decode(stream);
-        EXPECT_TRUE(r == 0 || r == 1);
+        CLzwDecoder decoder;
+        decode(stream, decoder, static_cast<long>(stream.size() - stream.size() / 3));
+        EXPECT_FALSE(g.asked_beyond) << seed;
+        EXPECT_LE(g.max_request, 1024u) << seed;
+        EXPECT_EQ(decoder.BytesWritten(), g.output.size()) << seed;
     }
 }
 

@@ -117,6 +117,8 @@ TEST(ShortenPathTest, FitsThePathIntoTheMaximum) {
         {"C:\\x\\y\\z.txt", 12, "C:\\x\\y\\z.txt"},
         {"C:\\x\\y\\z.txt", 11, "...\\z.txt"},
         {"C:\\ab\\cd\\z.txt", 13, "C:\\...\\\\z.txt"},  // no room for any of the folder part
+        // The second byte of a double-byte character is no backslash: the file name keeps it whole.
+        {"C:\\folder\\sub\\\x95\x5C" "name.txt", 12, "...\\\x95\x5C" "name.txt"},
     };
     for (const Case& c : cases) {
         const CString r = ShortenPath(c.path, c.maximum);

@@ -507,52 +507,47 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
 // ---------------------------------------------------------------- CWnd: modal loop
 
 int CWnd::RunModalLoop(DWORD dwFlags) {
-    bool idle = true;
-    LONG idleCount = 0;
     bool showIdle = (dwFlags & MLF_SHOWONIDLE) && !(GetStyle() & WS_VISIBLE);
+    bool sayIdle = true;  // WM_ENTERIDLE to the parent the next time the queue runs dry
     HWND hWndParent = ::GetParent(m_hWnd);
     HWND self = m_hWnd;
     m_nFlags |= WF_MODALLOOP | WF_CONTINUEMODAL;
     MSG msg{};
     for (;;) {
-        // idle work: show the window the first time the queue runs dry
-        while (idle && !::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        // what is waiting first; only when nothing is, the idle work and then the wait
+        if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (showIdle) {
+                // the window shows the first time the queue runs dry
                 ShowWindow(SW_SHOWNORMAL);
                 UpdateWindow();
                 showIdle = false;
             }
-            if (!(dwFlags & MLF_NOIDLEMSG) && hWndParent && idleCount == 0)
+            if (sayIdle && !(dwFlags & MLF_NOIDLEMSG) && hWndParent)
                 ::SendMessageA(hWndParent, WM_ENTERIDLE, MSGF_DIALOGBOX, (LPARAM)self);
-            ++idleCount;
-            idle = false;
+            sayIdle = false;
+            if (!::IsWindow(self) || !ContinueModal()) break;
+            ::GetMessageA(&msg, nullptr, 0, 0);
         }
-        do {
-            if (!::GetMessageA(&msg, nullptr, 0, 0)) {
-                // WM_QUIT ends every loop: pass it on to the next one out
-                AfxPostQuitMessage(int(msg.wParam));
-                m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
-                return -1;
-            }
-            CWinThread* t = AfxGetThread();
-            BOOL taken = t ? t->PreTranslateMessage(&msg) : WalkPreTranslateTree(nullptr, &msg);
-            if (!taken) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-            if (showIdle && (msg.message == 0x118 || msg.message == WM_SYSKEYDOWN)) {
-                ShowWindow(SW_SHOWNORMAL);
-                UpdateWindow();
-                showIdle = false;
-            }
-            if (!::IsWindow(self) || !ContinueModal()) goto ExitModal;
-            if (msg.message != WM_PAINT && msg.message != 0x0118 && msg.message != WM_TIMER) {
-                idle = true;
-                idleCount = 0;
-            }
-        } while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+        if (msg.message == WM_QUIT) {
+            // WM_QUIT ends every loop: it goes on to the next one out
+            AfxPostQuitMessage(int(msg.wParam));
+            if (FromHandlePermanent(self) == this) m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
+            return -1;
+        }
+        CWinThread* t = AfxGetThread();
+        BOOL taken = t ? t->PreTranslateMessage(&msg) : WalkPreTranslateTree(nullptr, &msg);
+        if (!taken) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (showIdle && (msg.message == 0x0118 || msg.message == WM_SYSKEYDOWN)) {
+            ShowWindow(SW_SHOWNORMAL);
+            UpdateWindow();
+            showIdle = false;
+        }
+        if (!::IsWindow(self) || !ContinueModal()) break;
+        if (msg.message != WM_PAINT && msg.message != 0x0118 && msg.message != WM_TIMER) sayIdle = true;
     }
-ExitModal:
     if (FromHandlePermanent(self) == this) m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
     return m_nModalResult;
 }

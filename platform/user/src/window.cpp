@@ -145,7 +145,22 @@ void PostWindowPosChanged(Window* w, UINT flags) {
 
 }  // namespace
 
+// Icons of the program's resources (RT_GROUP_ICON holds a whole .ico file).
+static HICON IconFromResource(HINSTANCE inst, LPCSTR name, int cx, int cy) {
+    HRSRC r = FindResourceA(inst, name, RT_GROUP_ICON);
+    HGLOBAL g = r ? LoadResource(inst, r) : nullptr;
+    const void* p = g ? LockResource(g) : nullptr;
+    if (!p) return nullptr;
+    return gdi::IconFromIcoBytes(p, SizeofResource(inst, r), cx, cy);
+}
+
+static void EnsureIconLoader() {
+    static std::once_flag once;
+    std::call_once(once, [] { gdi::SetIconResourceLoader(IconFromResource); });
+}
+
 void EnsureClassesRegistered() {
+    EnsureIconLoader();
     static std::once_flag once;
     std::call_once(once, [] {
         WNDCLASSEXA wc{};
@@ -528,12 +543,15 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     SendDestroy(w);
     SendNcDestroy(w);
+    Window* parent = w->parent;
     {
         std::lock_guard<std::recursive_mutex> g(g_mu);
         Unlink(w);
         EraseDead(w);
         if (g_foreground == hwnd) g_foreground = nullptr;
     }
+    // what the child covered shows again at once
+    if (parent && !parent->destroying && !parent->dead && IsVisibleChain(parent)) PaintNow(parent);
     return TRUE;
 }
 
@@ -615,7 +633,10 @@ static bool ShowState(Window* w, bool show) {
         bool vis_before = IsVisibleChain(w);
         w->style &= ~WS_VISIBLE;
         if (w->parent) {
-            if (vis_before) ExposeUnder(w, old);
+            if (vis_before) {
+                ExposeUnder(w, old);
+                PaintNow(w->parent);
+            }
         } else {
             BackendWindowChanged(w);
             if (W(h)) FocusAfterHide(w);
@@ -1276,5 +1297,6 @@ BOOL MessageBeep(UINT) { return TRUE; }
 BOOL FlashWindow(HWND, BOOL) { return TRUE; }
 
 HICON LoadIconA(HINSTANCE inst, LPCSTR name) {
+    EnsureIconLoader();
     return (HICON)LoadImageA(inst, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
 }

@@ -358,3 +358,78 @@ TEST_F(DialogTest, ModalBoxSequenceAtItsOwner) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(GetFocus(), owner);
 }
+
+#include "resources.h"
+
+namespace {
+// A 32 x 32 icon of one colour, 32 bits a pixel, as an .ico file.
+std::vector<uint8_t> SolidIco(uint32_t bgra) {
+    std::vector<uint8_t> v;
+    auto u16 = [&](unsigned x) { v.push_back(uint8_t(x)), v.push_back(uint8_t(x >> 8)); };
+    auto u32 = [&](uint32_t x) { u16(x & 0xFFFF), u16(x >> 16); };
+    const uint32_t image = 40 + 32 * 32 * 4 + 32 * 4;
+    u16(0), u16(1), u16(1);
+    v.push_back(32), v.push_back(32), v.push_back(0), v.push_back(0);
+    u16(1), u16(32), u32(image), u32(22);
+    u32(40), u32(32), u32(64), u16(1), u16(32), u32(0), u32(32 * 32 * 4), u32(0), u32(0), u32(0), u32(0);
+    for (int i = 0; i < 32 * 32; ++i) u32(bgra);
+    for (int i = 0; i < 32 * 4; ++i) v.push_back(0);
+    return v;
+}
+}  // namespace
+
+TEST_F(DialogTest, IconStaticsLoadTheProgramsIconResource) {
+    static const std::vector<uint8_t> ico = SolidIco(0xFF0000FF);  // blue
+    kernel::register_resource(RT_GROUP_ICON, 128, ico.data(), ico.size());
+    HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(128));
+    ASSERT_TRUE(icon);
+    int cx = 0, cy = 0;
+    EXPECT_TRUE(gdi::IconSize(icon, &cx, &cy));
+    EXPECT_EQ(cx, 32);
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(129)), nullptr);
+    Rec rec;
+    HWND d = CreateDialogIndirectParamA(nullptr, Script(Ask()), nullptr, RecProc, (LPARAM)&rec);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(SendDlgItemMessageA(d, 1027, STM_GETICON, 0, 0));
+}
+
+TEST_F(DialogTest, ModelessDialogEndsHiddenAndDiesWithItsOwner) {
+    HWND owner = MakeWindow("owner", WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    Rec rec;
+    HWND d = CreateDialogIndirectParamA(nullptr, Script(Ask()), owner, RecProc, (LPARAM)&rec);
+    ASSERT_TRUE(d);
+    ShowWindow(d, SW_SHOW);
+    EXPECT_TRUE(IsWindowEnabled(owner));  // modeless: the owner stays usable
+    EndDialog(d, IDOK);
+    EXPECT_TRUE(IsWindow(d));
+    EXPECT_FALSE(IsWindowVisible(d));
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsWindow(d));
+}
+
+TEST_F(DialogTest, ControlChangesShowWithoutAMessageLoop) {
+    Rec rec;
+    HWND d = CreateDialogIndirectParamA(nullptr, Script(Ask()), nullptr, RecProc, (LPARAM)&rec);
+    ASSERT_TRUE(d);
+    ShowWindow(d, SW_SHOW);
+    ut::PumpUntilIdle();
+    HWND ok = GetDlgItem(d, IDOK);
+    RECT wr, br;
+    GetWindowRect(d, &wr);
+    GetWindowRect(ok, &br);
+    auto dark = [&] {
+        gdi::Surface s = ut::WindowImage(d);
+        int n = 0;
+        for (int y = br.top - wr.top + 3; y < br.bottom - wr.top - 3; ++y)
+            for (int x = br.left - wr.left + 3; x < br.right - wr.left - 3; ++x) n += (s.at(x, y) & 0xFF) < 0x60;
+        return n;
+    };
+    int before = dark();
+    ASSERT_GT(before, 10);
+    SetWindowTextA(ok, "");  // no pumping from here on
+    EXPECT_LT(dark(), before / 4);
+    SetWindowTextA(ok, A936("继续安装"));
+    EXPECT_EQ(dark(), before);
+    ShowWindow(ok, SW_HIDE);
+    EXPECT_EQ(dark(), 0);
+}

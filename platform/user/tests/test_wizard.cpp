@@ -143,3 +143,42 @@ TEST_F(WizardTest, SetCurSelFromAPageLeavesItLikeNext) {
     std::vector<std::string> want = {"set0", "kill0", "set2", "finish2"};
     EXPECT_EQ(w.log, want);
 }
+
+TEST_F(WizardTest, APageThatRefusesActivationIsSkipped) {
+    Wiz w;
+    g_w = &w;
+    static bool skip_middle = true;
+    // page 1 answers PSN_SETACTIVE with -1: Next from page 0 goes on to page 2, Back from 2 to 0
+    struct Skip {
+        static INT_PTR CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+            if (m == WM_NOTIFY && GetWindowLongPtrA(h, DWLP_USER) == 1 &&
+                reinterpret_cast<NMHDR*>(lp)->code == PSN_SETACTIVE && skip_middle) {
+                g_w->log.push_back("skip1");
+                SetWindowLongPtrA(h, DWLP_MSGRESULT, -1);
+                return TRUE;
+            }
+            return PageProc(h, m, wp, lp);
+        }
+    };
+    static std::string s0 = PageScript(129), s1 = PageScript(130), s2 = PageScript(131);
+    PROPSHEETPAGEA pages[3]{};
+    const std::string* scripts[3] = {&s0, &s1, &s2};
+    for (int i = 0; i < 3; ++i) {
+        pages[i].dwSize = sizeof pages[i];
+        pages[i].dwFlags = PSP_DLGINDIRECT;
+        pages[i].pResource = Script(*scripts[i]);
+        pages[i].pfnDlgProc = Skip::Proc;
+        pages[i].lParam = i;
+    }
+    PROPSHEETHEADERA h{};
+    h.dwSize = sizeof h;
+    h.dwFlags = PSH_WIZARD | PSH_PROPSHEETPAGE;
+    h.nPages = 3;
+    h.ppsp = pages;
+    ut::WhenIdle([] { ut::Answer(A936("下一步(N) >")); });
+    ut::WhenIdle([] { ut::Answer(A936("< 上一步(B)")); });
+    ut::WhenIdle([] { ut::Answer(A936("取消")); });
+    EXPECT_EQ(PropertySheetA(&h), 0);
+    std::vector<std::string> want = {"set0", "next0", "kill0", "skip1", "set2", "back2", "kill2", "skip1", "set0", "cancel0"};
+    EXPECT_EQ(w.log, want);
+}

@@ -21,8 +21,9 @@ public:
     bool Active() const;
     // The data set is in edit or insert state.
     bool Editing() const;
-    // Asks the data source to start an edit (when it edits automatically); true when the data set is
-    // then in edit or insert state. An empty result starts a new record instead.
+    // Asks the data source to start an edit (when it edits automatically and the data set can be
+    // changed); true when the data set is then in edit or insert state. An empty result starts a new
+    // record instead.
     bool Edit();
 
     virtual void ActiveChanged() {}

@@ -26,6 +26,8 @@ bool TDataLink::Editing() const {
 }
 
 bool TDataLink::Edit() {
-    if (source_ && !Editing()) source_->Edit();
+    // A result that cannot be changed starts no edit: the control drops the key.
+    TDataSet* ds = DataSet();
+    if (source_ && ds && !Editing() && ds->GetCanModify()) source_->Edit();
     return Editing();
 }
