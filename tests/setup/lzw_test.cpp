@@ -204,24 +204,26 @@ TEST(LzwDecoder, FullTableEndsWith13BitCodesAndRefusesAnotherEntry) {
 }
 
 TEST(LzwDecoder, RefillsWhenFewerThanFiveUnreadBytesAreLeft) {
-    // A literal, then clear and literal pairs: every code is 9 bits wide and every second one writes
-    // a byte, so the output tells how many codes were read when the decoder asked for more input.
-    pack::BitWriter w;
-    w.put('x', 9);
-    for (int i = 0; i < 1000; ++i) {
-        w.put(256, 9);
-        w.put(static_cast<unsigned>('a' + i % 26), 9);
+    // Clear and literal pairs: every code is 9 bits wide and every second one writes a byte, so the
+    // output tells how many codes were read when the decoder asked for more input. The first 1024
+    // bytes hold 8192 bits: after 906 codes 38 bits (5 bytes, rounded up) are unread and there is no
+    // refill yet; after 907 codes 29 bits (4 bytes) are left and the refill comes before code 908.
+    // With a leading literal the 907th code is a literal (454 written), without one a clear (453).
+    for (const bool lead : {true, false}) {
+        pack::BitWriter w;
+        if (lead) w.put('x', 9);
+        for (int i = 0; i < 1000; ++i) {
+            w.put(256, 9);
+            w.put(static_cast<unsigned>('a' + i % 26), 9);
+        }
+        w.put(257, 9);
+        ASSERT_EQ(decode(w.finish()), 1) << lead;
+        ASSERT_EQ(g.output.size(), lead ? 1001u : 1000u);
+        ASSERT_EQ(g.output_at_read.size(), 3u) << lead;
+        EXPECT_EQ(g.output_at_read[0], 0u) << lead;
+        EXPECT_EQ(g.output_at_read[1], lead ? 454u : 453u) << lead;
+        EXPECT_EQ(g.max_request, 1024u) << lead;
     }
-    w.put(257, 9);
-    ASSERT_EQ(decode(w.finish()), 1);
-    ASSERT_EQ(g.output.size(), 1001u);
-    ASSERT_EQ(g.output_at_read.size(), 3u);
-    EXPECT_EQ(g.output_at_read[0], 0u);
-    // The first 1024 bytes hold 8192 bits. After 906 codes 38 bits (5 bytes, rounded up) are unread:
-    // no refill yet. After 907 codes 29 bits (4 bytes) are left: the refill comes before code 908,
-    // with 454 literals written.
-    EXPECT_EQ(g.output_at_read[1], 454u);
-    EXPECT_EQ(g.max_request, 1024u);
 }
 
 TEST(LzwDecoder, CorruptStreamsGiveZero) {

@@ -601,7 +601,6 @@ private:
     explicit CWnd(HWND hWnd) : m_hWnd(hWnd) {}
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
-    friend struct AfxWndAccess;
 };
 
 // RunModalLoop flags

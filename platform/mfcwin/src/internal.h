@@ -37,11 +37,3 @@ CString WindowText(HWND hWnd);
 
 }  // namespace afxw
 
-// Access to CWnd's private constructor for the handle map.
-struct AfxWndAccess {
-    static CWnd* MakeTemporary(HWND hWnd) {
-        CWnd* p = new CWnd(hWnd);
-        p->m_nFlags |= CWnd::WF_TEMPORARY;
-        return p;
-    }
-};

@@ -1,8 +1,11 @@
 // CCmdTarget, CWnd: the handle map, the window procedure, message-map dispatch and the window
 // operations.
+#include <strings.h>
+
 #include <algorithm>
 #include <unordered_map>
 
+#include "afxcmn.h"
 #include "internal.h"
 
 namespace afxw {
@@ -131,9 +134,30 @@ CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
     auto& temps = Temporary();
     auto it = temps.find(hWnd);
     if (it != temps.end()) return it->second.get();
-    CWnd* p = AfxWndAccess::MakeTemporary(hWnd);
-    temps.emplace(hWnd, std::unique_ptr<CWnd>(p));
-    return p;
+    // The wrapper is of the control's own class, so that the usual cast of GetDlgItem's result to
+    // CButton*, CEdit*... names an object of that class.
+    char cls[32] = {};
+    ::GetClassNameA(hWnd, cls, int(sizeof cls));
+    std::unique_ptr<CWnd> p;
+    if (strcasecmp(cls, "BUTTON") == 0)
+        p = std::make_unique<CButton>();
+    else if (strcasecmp(cls, "EDIT") == 0)
+        p = std::make_unique<CEdit>();
+    else if (strcasecmp(cls, "STATIC") == 0)
+        p = std::make_unique<CStatic>();
+    else if (strcasecmp(cls, "LISTBOX") == 0)
+        p = std::make_unique<CListBox>();
+    else if (strcasecmp(cls, PROGRESS_CLASSA) == 0)
+        p = std::make_unique<CProgressCtrl>();
+    else if (strcasecmp(cls, ANIMATE_CLASSA) == 0)
+        p = std::make_unique<CAnimateCtrl>();
+    else
+        p = std::make_unique<CWnd>();
+    p->m_hWnd = hWnd;
+    p->m_nFlags |= WF_TEMPORARY;
+    CWnd* raw = p.get();
+    temps.emplace(hWnd, std::move(p));
+    return raw;
 }
 
 void PASCAL CWnd::DeleteTempMap() { Temporary().clear(); }

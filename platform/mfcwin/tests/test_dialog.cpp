@@ -329,4 +329,70 @@ TEST_F(DialogTest, AfxMessageBoxTakesAppNameAndMainWindowAsOwner) {
     main.DestroyWindow();
 }
 
+// A dialog that makes a list box at run time and colours it, leaving the rest to the platform.
+class CListDlg : public CDialog {
+public:
+    CListDlg() : CDialog(603) {}
+    CListBox m_list;
+    HBRUSH m_brush = CreateSolidBrush(RGB(214, 211, 206));
+    HBRUSH m_platformBrush = nullptr;
+    int m_listAsks = 0;
+    ~CListDlg() override { DeleteObject(m_brush); }
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        m_list.Create(WS_CHILD | WS_VSCROLL | WS_BORDER, CRect(5, 5, 100, 45), this, 1224);
+        m_list.AddString("b");
+        m_list.AddString("a");
+        return TRUE;
+    }
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+        HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+        if (nCtlColor == CTLCOLOR_DLG) m_platformBrush = hbr;
+        if (nCtlColor == CTLCOLOR_LISTBOX && pWnd == &m_list) {
+            ++m_listAsks;
+            pDC->SetTextColor(RGB(0, 0, 160));
+            pDC->SetBkColor(RGB(214, 211, 206));
+            return m_brush;
+        }
+        return hbr;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CListDlg, CDialog)
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, RunTimeListBoxIsColouredByItsDialog) {
+    CListDlg dlg;
+    Then([&] {
+        EXPECT_EQ(CWnd::FromHandle(::GetDlgItem(dlg.m_hWnd, 1224)), &dlg.m_list);
+        EXPECT_EQ(dlg.m_list.GetCount(), 2);
+        CString first;
+        dlg.m_list.GetText(0, first);
+        EXPECT_EQ(first, "b");  // unsorted: call order
+        dlg.m_list.ShowWindow(SW_SHOW);
+        dlg.m_list.UpdateWindow();
+        EXPECT_GE(dlg.m_listAsks, 1);
+        EXPECT_NE(dlg.m_platformBrush, nullptr);  // the dialog background: the platform's brush
+        dlg.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_list.m_hWnd, nullptr);  // went with the dialog
+}
+
+TEST_F(DialogTest, MissingTemplateFailsCleanly) {
+    CWnd main;
+    ASSERT_TRUE(main.Attach(MakePlainWindow("main")));
+    app.m_pMainWnd = &main;
+    CDialog modal(9999);
+    EXPECT_EQ(modal.DoModal(), -1);
+    EXPECT_TRUE(main.IsWindowEnabled());  // the owner is not left disabled
+    EXPECT_EQ(modal.m_hWnd, nullptr);
+    CDialog modeless;
+    EXPECT_FALSE(modeless.Create(9999));
+    EXPECT_EQ(modeless.m_hWnd, nullptr);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Message maps through the class hierarchy, the handle map, subclassing and pre-translation.
+#include <cstring>
 #include <vector>
 
+#include "afxcmn.h"
 #include "fixture.h"
 
 namespace {
@@ -133,6 +135,28 @@ TEST_F(MessageMapTest, HandleMapPermanentTemporaryAndDestruction) {
     EXPECT_EQ(CWnd::FromHandlePermanent(foreign), nullptr);
     EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
 
+    // a control's wrapper is of the control's class, so the usual casts of GetDlgItem name real objects
+    struct Kind {
+        const char* cls;
+        bool (*is)(CWnd*);
+    } kinds[] = {{"BUTTON", [](CWnd* p) { return dynamic_cast<CButton*>(p) != nullptr; }},
+                 {"EDIT", [](CWnd* p) { return dynamic_cast<CEdit*>(p) != nullptr; }},
+                 {"STATIC", [](CWnd* p) { return dynamic_cast<CStatic*>(p) != nullptr; }},
+                 {"LISTBOX", [](CWnd* p) { return dynamic_cast<CListBox*>(p) != nullptr; }},
+                 {"msctls_progress32", [](CWnd* p) { return dynamic_cast<CProgressCtrl*>(p) != nullptr; }},
+                 {"SysAnimate32", [](CWnd* p) { return dynamic_cast<CAnimateCtrl*>(p) != nullptr; }}};
+    int id = 100;
+    for (const Kind& k : kinds) {
+        DWORD style = WS_CHILD | (strcmp(k.cls, "BUTTON") == 0 ? BS_AUTOCHECKBOX : 0);
+        HWND c = CreateWindowExA(0, k.cls, "", style, 0, 0, 10, 10, foreign, (HMENU)(intptr_t)++id, nullptr, nullptr);
+        ASSERT_NE(c, nullptr) << k.cls;
+        CWnd* item = CWnd::FromHandle(foreign)->GetDlgItem(id);
+        ASSERT_NE(item, nullptr) << k.cls;
+        EXPECT_TRUE(k.is(item)) << k.cls;
+    }
+    static_cast<CButton*>(CWnd::FromHandle(foreign)->GetDlgItem(101))->SetCheck(BST_CHECKED);
+    EXPECT_EQ(SendMessageA(GetDlgItem(foreign, 101), BM_GETCHECK, 0, 0), BST_CHECKED);
+
     auto* w = new CDerivedWnd;
     ASSERT_TRUE(w->CreateEx(0, kPlainClass, "w", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
     HWND h = w->m_hWnd;
@@ -179,6 +203,15 @@ TEST_F(MessageMapTest, SubclassUnsubclassAndAttachAgain) {
         EXPECT_EQ(b.UnsubclassWindow(), box);
         EXPECT_EQ(GetWindowLongPtrA(box, GWLP_WNDPROC), original);
         EXPECT_EQ(CWnd::FromHandlePermanent(box), nullptr);
+    }
+    // let go with Detach only (the procedure stays ours): the control keeps working and can be
+    // taken again on a later press
+    for (int round = 0; round < 2; ++round) {
+        CCountButton b;
+        ASSERT_TRUE(b.SubclassDlgItem(1003, parentWnd)) << round;
+        b.SetCheck(round == 0 ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(b.Detach(), box);
+        EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), round == 0 ? BST_CHECKED : BST_UNCHECKED) << round;
     }
     // an attached control whose parent goes: the object is told and the handle is dropped
     CCountButton kept;

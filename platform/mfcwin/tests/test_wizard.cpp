@@ -257,4 +257,56 @@ TEST_F(WizardTest, HelpButtonReachesTheApplicationsHelp) {
     EXPECT_EQ(helpApp.helps, 1);
 }
 
+// A window behind the wizard that takes no input: its pre-translation swallows every message from
+// the queue except WM_PAINT, also inside the sheet's own loop.
+class CBehindDlg : public CDialog {
+public:
+    CBehindDlg() : CDialog(603) {}
+    std::vector<UINT> handled;
+    int paints = 0;
+    BOOL PreTranslateMessage(MSG* pMsg) override { return pMsg->message != WM_PAINT; }
+    afx_msg LRESULT OnPoke(WPARAM, LPARAM) {
+        handled.push_back(WM_USER + 9);
+        return 0;
+    }
+    afx_msg void OnPaint() {
+        ++paints;
+        CDialog::OnPaint();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CBehindDlg, CDialog)
+    ON_MESSAGE(WM_USER + 9, OnPoke)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(WizardTest, PreTranslationRunsInsideTheSheetsLoop) {
+    CBehindDlg behind;
+    ASSERT_TRUE(behind.Create(603, nullptr));
+    Then([&] {
+        behind.PostMessage(WM_USER + 9);  // from the queue: swallowed
+        behind.Invalidate();              // painting still happens
+    });
+    Then([&] {
+        EXPECT_TRUE(behind.handled.empty());
+        EXPECT_GE(behind.paints, 1);
+        behind.SendMessage(WM_USER + 9);  // sent, not queued: handled
+        EXPECT_EQ(behind.handled.size(), 1u);
+        ut::Click(Button(IDCANCEL));
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    behind.DestroyWindow();
+}
+
+TEST_F(WizardTest, SheetWithAMissingPageTemplateCannotRun) {
+    CPropertyPage missing(9998);
+    CPropertySheet broken("broken");
+    broken.AddPage(&p0);
+    broken.AddPage(&missing);
+    broken.m_psh.dwFlags |= PSH_WIZARD;
+    EXPECT_EQ(broken.DoModal(), -1);
+    EXPECT_EQ(broken.m_hWnd, nullptr);
+    EXPECT_EQ(CPropertySheet().DoModal(), -1);  // no pages
+}
+
 }  // namespace
