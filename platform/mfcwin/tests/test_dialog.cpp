@@ -395,4 +395,46 @@ TEST_F(DialogTest, MissingTemplateFailsCleanly) {
     main.DestroyWindow();
 }
 
+const char kRadioTemplate[] = R"(604 DIALOG 0, 0, 160, 80
+STYLE WS_POPUP | WS_CAPTION
+CAPTION "单选"
+FONT 9, "宋体"
+BEGIN
+    AUTORADIOBUTTON "甲", 1101, 5, 5, 50, 10, WS_GROUP
+    AUTORADIOBUTTON "乙", 1102, 5, 17, 50, 10
+    LTEXT "说明", 1103, 5, 29, 50, 8
+    AUTORADIOBUTTON "丙", 1104, 5, 41, 50, 10
+    AUTORADIOBUTTON "丁", 1201, 80, 5, 50, 10, WS_GROUP
+    AUTORADIOBUTTON "戊", 1202, 80, 17, 50, 10
+END
+)";
+SUITE_RESOURCE(RT_DIALOG, 604, kRadioTemplate, sizeof kRadioTemplate - 1);
+
+class CRadioDlg : public CDialog {
+public:
+    CRadioDlg() : CDialog(604) {}
+    int m_first = 2, m_second = -1;
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Radio(pDX, 1101, m_first);
+        DDX_Radio(pDX, 1201, m_second);
+    }
+};
+
+TEST_F(DialogTest, RadioExchangeCountsTheButtonsOfOneGroup) {
+    CRadioDlg dlg;
+    Then([&] {
+        HWND d = dlg.m_hWnd;
+        // the third radio button of the first group (the static between does not count); none of the second
+        EXPECT_EQ(IsDlgButtonChecked(d, 1104), 1u);
+        EXPECT_EQ(IsDlgButtonChecked(d, 1101) + IsDlgButtonChecked(d, 1102), 0u);
+        EXPECT_EQ(IsDlgButtonChecked(d, 1201) + IsDlgButtonChecked(d, 1202), 0u);
+        ut::Click(GetDlgItem(d, 1102));
+        ut::Click(GetDlgItem(d, 1202));
+    });
+    Then([&] { ut::PressKeyName("Enter"); });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_first, 1);
+    EXPECT_EQ(dlg.m_second, 1);
+}
+
 }  // namespace
