@@ -1,12 +1,15 @@
 #include "kmrw.h"
 
+#include <afxwin.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-void message_to_stderr(LPCSTR text) { fprintf(stderr, "%s\n", text); }
+// The class library's message box: one OK button, the application title as its caption.
+void message_box(LPCSTR text) { AfxMessageBox(text, MB_OK); }
 
 // The two process-wide slots. Output bytes are collected in a block and written a block at a time.
 CFile* g_pInputFile = nullptr;
@@ -92,7 +95,7 @@ int extract(CFile& file, int64_t base, int64_t length, LPCSTR outputPath, int me
 
 }  // namespace
 
-KmrwMessageHook g_pfnKmrwMessage = message_to_stderr;
+KmrwMessageHook g_pfnKmrwMessage = message_box;
 
 int WriteByteCallback(BYTE value) {
     if (g_output.file == nullptr || g_output.failed) return 0;

@@ -22,7 +22,7 @@ int ExtractKmrwMemberAt(LPCSTR filePath, LPCSTR outputPath, LONG offset, LONG le
 int WriteByteCallback(BYTE value);
 int ReadBlockCallback(BYTE* buffer, int count);
 
-// Where the reader's messages go ("not kmrw file" and the like). The default writes the text to the
-// standard error stream; the setup program points it at the class library's message box.
+// Where the reader's messages go ("not kmrw file" and the like): the class library's message box
+// unless a test points it elsewhere.
 typedef void (*KmrwMessageHook)(LPCSTR text);
 extern KmrwMessageHook g_pfnKmrwMessage;

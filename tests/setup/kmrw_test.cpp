@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel.h"
 #include "kmrw.h"
+#include "user_testing.h"
 #include "lzw_encode.h"
 #include "scoped_root.h"
 #include "setup_writer.h"
@@ -143,6 +145,22 @@ TEST_F(Kmrw, ContainersTooSmallOrMissing) {
     put("C:\\k\\good.kmrw", good);
     EXPECT_EQ(ExtractKmrwMember("C:\\k\\good.kmrw", "C:\\k\\nofolder\\o", 0, nullptr), 0);
     EXPECT_TRUE(g_messages.empty());
+}
+
+// Without a test hook the message is the class library's box: the text, one OK button, the
+// application's name as caption; the reader goes on once the box is answered.
+TEST_F(Kmrw, MessagesAreTheClassLibrarysBox) {
+    g_pfnKmrwMessage = saved_;
+    put("C:\\k\\37.kmrw", std::vector<uint8_t>(37, 0));
+    user_testing::ClearMessageBoxes();
+    user_testing::WhenIdle([] { user_testing::Answer("1"); });
+    EXPECT_EQ(ExtractKmrwMember("C:\\k\\37.kmrw", "C:\\k\\o", 0, nullptr), 0);
+    const auto& boxes = user_testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "error kmrw file");
+    EXPECT_EQ(boxes[0].caption, kernel::program_name());
+    EXPECT_EQ(boxes[0].type & 0x0F, static_cast<UINT>(MB_OK));
+    EXPECT_EQ(boxes[0].result, IDOK);
 }
 
 TEST_F(Kmrw, PackedSizeZeroGivesAnEmptyFile) {

@@ -811,7 +811,7 @@ public:
     // Shows the box for AfxMessageBox: the application's name as caption, owned by the main window
     // (or its active pop-up) when there is one, which is disabled meanwhile.
     virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
-    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    virtual void WinHelp(DWORD dwData, UINT nCmd = HELP_CONTEXT);
 
     HICON LoadIcon(UINT nIDResource) const;
     HICON LoadIcon(LPCSTR lpszResourceName) const;

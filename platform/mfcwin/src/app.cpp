@@ -142,7 +142,7 @@ int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
     return r;
 }
 
-void CWinApp::WinHelp(DWORD_PTR, UINT) {}
+void CWinApp::WinHelp(DWORD, UINT) {}
 
 void CWinApp::OnHelp() { WinHelp(0, HELP_CONTENTS); }
 

@@ -26,9 +26,9 @@ Outcome RunDemo(const std::string& args) {
     return r;
 }
 
-class EntryTest : public RootTest {};
+class MfcEntryTest : public RootTest {};
 
-TEST_F(EntryTest, InitInstanceDecidesWhetherTheLoopRuns) {
+TEST_F(MfcEntryTest, InitInstanceDecidesWhetherTheLoopRuns) {
     struct Case {
         const char* args;
         const char* expected;
@@ -69,7 +69,7 @@ public:
     }
 };
 
-TEST_F(EntryTest, AfxWinMainSetsTheApplicationUp) {
+TEST_F(MfcEntryTest, AfxWinMainSetsTheApplicationUp) {
     CSeqApp app;
     char cmd[] = "C:\\setup.log";
     EXPECT_EQ(AfxWinMain(nullptr, nullptr, cmd, SW_SHOW), 3);
@@ -83,7 +83,7 @@ TEST_F(EntryTest, AfxWinMainSetsTheApplicationUp) {
     EXPECT_EQ(AfxGetApp(), &app);
 }
 
-TEST_F(EntryTest, NamedApplicationKeepsItsName) {
+TEST_F(MfcEntryTest, NamedApplicationKeepsItsName) {
     CWinApp app("setup");
     char cmd[] = "";
     AfxWinInit(nullptr, nullptr, cmd, SW_SHOW);

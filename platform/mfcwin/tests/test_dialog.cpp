@@ -69,9 +69,9 @@ public:
     }
 };
 
-class DialogTest : public AppTest {};
+class MfcDialogTest : public AppTest {};
 
-TEST_F(DialogTest, ModalDialogWritesMembersAndReadsThemBackOnEnter) {
+TEST_F(MfcDialogTest, ModalDialogWritesMembersAndReadsThemBackOnEnter) {
     CDdxDlg dlg;
     HWND seen = nullptr;
     Then([&] {
@@ -97,7 +97,7 @@ TEST_F(DialogTest, ModalDialogWritesMembersAndReadsThemBackOnEnter) {
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
 
-TEST_F(DialogTest, TextOverTheMaximumIsRefusedWithMessageAndFocus) {
+TEST_F(MfcDialogTest, TextOverTheMaximumIsRefusedWithMessageAndFocus) {
     struct Case {
         const char* text;
         bool accepted;
@@ -147,7 +147,7 @@ TEST_F(DialogTest, TextOverTheMaximumIsRefusedWithMessageAndFocus) {
     }
 }
 
-TEST_F(DialogTest, UpdateDataBothWaysAndItsResult) {
+TEST_F(MfcDialogTest, UpdateDataBothWaysAndItsResult) {
     CDdxDlg dlg;
     BOOL saved = TRUE, refused = TRUE;
     Then([&] {
@@ -159,6 +159,15 @@ TEST_F(DialogTest, UpdateDataBothWaysAndItsResult) {
         dlg.SetDlgItemText(1000, "abc");
         dlg.CheckDlgButton(1002, BST_UNCHECKED);
         saved = dlg.UpdateData(TRUE);
+        // a long text comes back whole, byte for byte
+        std::string long_text;
+        for (int i = 0; i < 1000; ++i) long_text += A936("长a");
+        dlg.SetDlgItemText(1000, long_text.c_str());
+        dlg.m_max = 4000;
+        EXPECT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(std::string(dlg.m_name), long_text);
+        dlg.SetDlgItemText(1000, "abc");
+        EXPECT_TRUE(dlg.UpdateData(TRUE));
         dlg.m_max = 2;
         Then([&] { ut::Answer(A936("确定")); });
         refused = dlg.UpdateData(TRUE);  // the box runs inside this call
@@ -172,7 +181,7 @@ TEST_F(DialogTest, UpdateDataBothWaysAndItsResult) {
     EXPECT_EQ(ut::MessageBoxes().size(), 1u);
 }
 
-TEST_F(DialogTest, EnterEscAndCloseBoxEndTheDialog) {
+TEST_F(MfcDialogTest, EnterEscAndCloseBoxEndTheDialog) {
     struct Case {
         const char* how;
         INT_PTR result;
@@ -196,7 +205,7 @@ TEST_F(DialogTest, EnterEscAndCloseBoxEndTheDialog) {
     }
 }
 
-TEST_F(DialogTest, ModalDialogDisablesTheMainWindowAndGivesItBack) {
+TEST_F(MfcDialogTest, ModalDialogDisablesTheMainWindowAndGivesItBack) {
     CWnd main;
     ASSERT_TRUE(main.Attach(MakePlainWindow("main")));
     app.m_pMainWnd = &main;
@@ -241,7 +250,7 @@ BEGIN_MESSAGE_MAP(CTimerDlg, CDialog)
     ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-TEST_F(DialogTest, TimerInsideTheModalLoopEndsTheDialog) {
+TEST_F(MfcDialogTest, TimerInsideTheModalLoopEndsTheDialog) {
     CTimerDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.ticks, 5);
@@ -259,7 +268,7 @@ public:
     void OnOK() override { ++oks; }  // stays open
 };
 
-TEST_F(DialogTest, ModelessDialogGetsItsKeysInsideAModalLoop) {
+TEST_F(MfcDialogTest, ModelessDialogGetsItsKeysInsideAModalLoop) {
     CModelessDlg modeless;
     ASSERT_TRUE(modeless.Create(603, nullptr));
     EXPECT_EQ(modeless.inits, 1);
@@ -282,7 +291,7 @@ TEST_F(DialogTest, ModelessDialogGetsItsKeysInsideAModalLoop) {
     EXPECT_EQ(modeless.m_hWnd, nullptr);
 }
 
-TEST_F(DialogTest, AfxMessageBoxTakesAppNameAndMainWindowAsOwner) {
+TEST_F(MfcDialogTest, AfxMessageBoxTakesAppNameAndMainWindowAsOwner) {
     // without a main window: no owner
     HWND owner_without = reinterpret_cast<HWND>(1);
     Then([&] {
@@ -362,7 +371,7 @@ BEGIN_MESSAGE_MAP(CListDlg, CDialog)
     ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-TEST_F(DialogTest, RunTimeListBoxIsColouredByItsDialog) {
+TEST_F(MfcDialogTest, RunTimeListBoxIsColouredByItsDialog) {
     CListDlg dlg;
     Then([&] {
         EXPECT_EQ(CWnd::FromHandle(::GetDlgItem(dlg.m_hWnd, 1224)), &dlg.m_list);
@@ -380,7 +389,7 @@ TEST_F(DialogTest, RunTimeListBoxIsColouredByItsDialog) {
     EXPECT_EQ(dlg.m_list.m_hWnd, nullptr);  // went with the dialog
 }
 
-TEST_F(DialogTest, MissingTemplateFailsCleanly) {
+TEST_F(MfcDialogTest, MissingTemplateFailsCleanly) {
     CWnd main;
     ASSERT_TRUE(main.Attach(MakePlainWindow("main")));
     app.m_pMainWnd = &main;
@@ -402,7 +411,7 @@ FONT 9, "宋体"
 BEGIN
     AUTORADIOBUTTON "甲", 1101, 5, 5, 50, 10, WS_GROUP
     AUTORADIOBUTTON "乙", 1102, 5, 17, 50, 10
-    LTEXT "说明", 1103, 5, 29, 50, 8
+    LTEXT "说明", 1103, 5, 29, 50, 8, NOT WS_GROUP
     AUTORADIOBUTTON "丙", 1104, 5, 41, 50, 10
     AUTORADIOBUTTON "丁", 1201, 80, 5, 50, 10, WS_GROUP
     AUTORADIOBUTTON "戊", 1202, 80, 17, 50, 10
@@ -420,7 +429,7 @@ public:
     }
 };
 
-TEST_F(DialogTest, RadioExchangeCountsTheButtonsOfOneGroup) {
+TEST_F(MfcDialogTest, RadioExchangeCountsTheButtonsOfOneGroup) {
     CRadioDlg dlg;
     Then([&] {
         HWND d = dlg.m_hWnd;

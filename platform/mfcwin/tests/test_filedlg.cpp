@@ -4,9 +4,9 @@
 
 namespace {
 
-class FileDialogTest : public AppTest {};
+class MfcFileDialogTest : public AppTest {};
 
-TEST_F(FileDialogTest, OpensInTheInitialFolderAndGivesThePath) {
+TEST_F(MfcFileDialogTest, OpensInTheInitialFolderAndGivesThePath) {
     ASSERT_TRUE(CreateDirectoryA("C:\\inst", nullptr));
     HANDLE f = CreateFileA("C:\\inst\\setup.log", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);

@@ -65,9 +65,9 @@ BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
     ON_COMMAND(5, OnCommandFive)
 END_MESSAGE_MAP()
 
-class MessageMapTest : public MfcTest {};
+class MfcMessageMapTest : public MfcTest {};
 
-TEST_F(MessageMapTest, DispatchesThroughDerivedThenBaseMapThenDefault) {
+TEST_F(MfcMessageMapTest, DispatchesThroughDerivedThenBaseMapThenDefault) {
     g_log.clear();
     CDerivedWnd w;
     ASSERT_TRUE(w.CreateEx(0, kPlainClass, "w", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
@@ -93,7 +93,7 @@ TEST_F(MessageMapTest, DispatchesThroughDerivedThenBaseMapThenDefault) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"clicked", "command5"}));
 }
 
-TEST_F(MessageMapTest, CtlColorKindsReachOneHandler) {
+TEST_F(MfcMessageMapTest, CtlColorKindsReachOneHandler) {
     CDerivedWnd w;
     ASSERT_TRUE(w.CreateEx(0, kPlainClass, "w", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
     HWND list = CreateWindowExA(0, "LISTBOX", "", WS_CHILD, 0, 0, 40, 40, w.m_hWnd, (HMENU)7, nullptr, nullptr);
@@ -115,7 +115,7 @@ TEST_F(MessageMapTest, CtlColorKindsReachOneHandler) {
     ReleaseDC(w.m_hWnd, dc);
 }
 
-TEST_F(MessageMapTest, TimerReachesHandlerAndDefault) {
+TEST_F(MfcMessageMapTest, TimerReachesHandlerAndDefault) {
     CBaseWnd w;
     ASSERT_TRUE(w.CreateEx(0, kPlainClass, "w", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
     g_log.clear();
@@ -126,7 +126,7 @@ TEST_F(MessageMapTest, TimerReachesHandlerAndDefault) {
     EXPECT_EQ(g_log, std::vector<std::string>{"timer"});
 }
 
-TEST_F(MessageMapTest, HandleMapPermanentTemporaryAndDestruction) {
+TEST_F(MfcMessageMapTest, HandleMapPermanentTemporaryAndDestruction) {
     HWND foreign = MakePlainWindow("foreign");
     CWnd* t1 = CWnd::FromHandle(foreign);
     ASSERT_NE(t1, nullptr);
@@ -187,7 +187,7 @@ public:
     }
 };
 
-TEST_F(MessageMapTest, SubclassUnsubclassAndAttachAgain) {
+TEST_F(MfcMessageMapTest, SubclassUnsubclassAndAttachAgain) {
     HWND parent = MakePlainWindow("parent");
     HWND box = CreateWindowExA(0, "BUTTON", "c", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 60, 20, parent, (HMENU)1003,
                                nullptr, nullptr);
@@ -231,7 +231,7 @@ public:
     }
 };
 
-TEST_F(MessageMapTest, PreTranslateWalksTargetThenParents) {
+TEST_F(MfcMessageMapTest, PreTranslateWalksTargetThenParents) {
     CFilterWnd top, child;
     ASSERT_TRUE(top.CreateEx(0, kPlainClass, "top", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
     ASSERT_TRUE(child.CreateEx(0, kPlainClass, "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top.m_hWnd, (HMENU)1));

@@ -29,9 +29,9 @@ END_MESSAGE_MAP()
 
 uint32_t At(HWND h, int x, int y) { return ut::WindowImage(h).at(x, y); }
 
-class PaintTest : public MfcTest {};
+class MfcPaintTest : public MfcTest {};
 
-TEST_F(PaintTest, PaintDCValidatesAndDrawsInTheClientArea) {
+TEST_F(MfcPaintTest, PaintDCValidatesAndDrawsInTheClientArea) {
     CPaintWnd w;
     ASSERT_TRUE(w.CreateEx(0, kPlainClass, "p", WS_POPUP | WS_VISIBLE, 10, 10, 80, 40, nullptr, nullptr));
     ut::PumpUntilIdle();

@@ -106,7 +106,7 @@ BEGIN_MESSAGE_MAP(CTestSheet, CPropertySheet)
     ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-class WizardTest : public AppTest {
+class MfcWizardTest : public AppTest {
 protected:
     CTestPage p0{0, PSWIZB_NEXT}, p1{1, PSWIZB_BACK | PSWIZB_NEXT}, p2{2, PSWIZB_BACK | PSWIZB_FINISH};
     CTestSheet sheet;
@@ -129,7 +129,7 @@ protected:
     using Steps = std::vector<std::string>;
 };
 
-TEST_F(WizardTest, NextBackFinishWithVetoesAndPostedButtons) {
+TEST_F(MfcWizardTest, NextBackFinishWithVetoesAndPostedButtons) {
     Then([&] {
         EXPECT_EQ(Take(), (Steps{"init0", "set0"}));
         EXPECT_EQ(sheet.GetActiveIndex(), 0);
@@ -191,7 +191,7 @@ TEST_F(WizardTest, NextBackFinishWithVetoesAndPostedButtons) {
     EXPECT_EQ(p2.m_hWnd, nullptr);
 }
 
-TEST_F(WizardTest, CancelAsksThePageFirst) {
+TEST_F(MfcWizardTest, CancelAsksThePageFirst) {
     p0.m_allowCancel = FALSE;
     Then([&] {
         Take();
@@ -211,8 +211,9 @@ TEST_F(WizardTest, CancelAsksThePageFirst) {
     EXPECT_EQ(Take(), (Steps{"query0"}));
 }
 
-TEST_F(WizardTest, SheetIsTheMainWindowAndHearsItsSizeBeforeItShows) {
+TEST_F(MfcWizardTest, SheetIsTheMainWindowAndHearsItsSizeBeforeItShows) {
     HWND box_owner = nullptr, sheet_hwnd = nullptr;
+    BOOL sheet_enabled_under_box = TRUE;
     Then([&] {
         sheet_hwnd = sheet.m_hWnd;
         EXPECT_GE(sheet.sizes, 1);
@@ -222,14 +223,17 @@ TEST_F(WizardTest, SheetIsTheMainWindowAndHearsItsSizeBeforeItShows) {
         EXPECT_EQ(ut::Text(sheet.m_hWnd), "setup");
         Then([&] {
             box_owner = GetWindow(ut::ActiveModal(), GW_OWNER);
+            sheet_enabled_under_box = ::IsWindowEnabled(sheet.m_hWnd);
             ut::PressKeyName("Enter");
         });
         AfxMessageBox("page box");  // from a page's handler: owned by the sheet
+        EXPECT_TRUE(::IsWindowEnabled(sheet.m_hWnd));
         ut::Click(Button(IDCANCEL));
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     EXPECT_NE(box_owner, nullptr);
     EXPECT_EQ(box_owner, sheet_hwnd);
+    EXPECT_FALSE(sheet_enabled_under_box);
     EXPECT_EQ(app.m_pMainWnd, nullptr);  // the main window's end is the end of the main window
     MSG m;
     EXPECT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // ... and quits the program's loop
@@ -239,14 +243,14 @@ class CHelpApp : public CWinApp {
 public:
     CHelpApp() : CWinApp("helpapp") {}
     int helps = 0;
-    void WinHelp(DWORD_PTR, UINT) override { ++helps; }
+    void WinHelp(DWORD, UINT) override { ++helps; }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CHelpApp, CWinApp)
     ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-TEST_F(WizardTest, HelpButtonReachesTheApplicationsHelp) {
+TEST_F(MfcWizardTest, HelpButtonReachesTheApplicationsHelp) {
     CHelpApp helpApp;
     Then([&] { ut::Click(Button(IDHELP)); });
     Then([&] {
@@ -280,7 +284,7 @@ BEGIN_MESSAGE_MAP(CBehindDlg, CDialog)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-TEST_F(WizardTest, PreTranslationRunsInsideTheSheetsLoop) {
+TEST_F(MfcWizardTest, PreTranslationRunsInsideTheSheetsLoop) {
     CBehindDlg behind;
     ASSERT_TRUE(behind.Create(603, nullptr));
     Then([&] {
@@ -298,7 +302,7 @@ TEST_F(WizardTest, PreTranslationRunsInsideTheSheetsLoop) {
     behind.DestroyWindow();
 }
 
-TEST_F(WizardTest, SheetWithAMissingPageTemplateCannotRun) {
+TEST_F(MfcWizardTest, SheetWithAMissingPageTemplateCannotRun) {
     CPropertyPage missing(9998);
     CPropertySheet broken("broken");
     broken.AddPage(&p0);

@@ -1,6 +1,8 @@
 // The wizard sheet: pages made on first show, notifications, posted button states, Back/Next/Finish.
 #include "fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string PageScript(int n) {
@@ -15,10 +17,19 @@ struct Wiz {
     bool refuse_cancel = false;
     int inits = 0;
     HWND sheet = nullptr;
+    std::function<void(HWND page, int index)> on_set;  // replaces the buttons PSN_SETACTIVE posts
+    std::function<void(HWND page, int index)> on_paint;  // runs between BeginPaint and EndPaint
 };
 Wiz* g_w;
 
 INT_PTR CALLBACK PageProc(HWND h, UINT m, WPARAM, LPARAM lp) {
+    if (m == WM_PAINT && g_w->on_paint) {
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        g_w->on_paint(h, int(GetWindowLongPtrA(h, DWLP_USER)));
+        EndPaint(h, &ps);
+        return TRUE;
+    }
     if (m == WM_INITDIALOG) {
         auto* psp = reinterpret_cast<PROPSHEETPAGEA*>(lp);
         SetWindowLongPtrA(h, DWLP_USER, psp->lParam);
@@ -34,6 +45,10 @@ INT_PTR CALLBACK PageProc(HWND h, UINT m, WPARAM, LPARAM lp) {
     switch (nm->code) {
     case PSN_SETACTIVE:
         g_w->log.push_back("set" + n);
+        if (g_w->on_set) {
+            g_w->on_set(h, page);
+            break;
+        }
         PropSheet_SetWizButtons(nm->hwndFrom, page == 0 ? PSWIZB_NEXT : page == 2 ? (PSWIZB_BACK | PSWIZB_FINISH) : (PSWIZB_BACK | PSWIZB_NEXT));
         break;
     case PSN_KILLACTIVE: g_w->log.push_back("kill" + n); r = page == g_w->veto_kill_on; break;
@@ -47,7 +62,8 @@ INT_PTR CALLBACK PageProc(HWND h, UINT m, WPARAM, LPARAM lp) {
     return TRUE;
 }
 
-INT_PTR RunWizard(const std::vector<std::function<void()>>& steps) {
+INT_PTR RunWizard(const std::vector<std::function<void()>>& steps, DLGPROC proc = PageProc,
+                  PFNPROPSHEETCALLBACK callback = nullptr) {
     static std::string s0 = PageScript(129), s1 = PageScript(130), s2 = PageScript(131);
     PROPSHEETPAGEA pages[3]{};
     const std::string* scripts[3] = {&s0, &s1, &s2};
@@ -55,15 +71,16 @@ INT_PTR RunWizard(const std::vector<std::function<void()>>& steps) {
         pages[i].dwSize = sizeof pages[i];
         pages[i].dwFlags = PSP_DLGINDIRECT;
         pages[i].pResource = Script(*scripts[i]);
-        pages[i].pfnDlgProc = PageProc;
+        pages[i].pfnDlgProc = proc;
         pages[i].lParam = i;
     }
     PROPSHEETHEADERA h{};
     h.dwSize = sizeof h;
-    h.dwFlags = PSH_WIZARD | PSH_PROPSHEETPAGE;
+    h.dwFlags = PSH_WIZARD | PSH_PROPSHEETPAGE | (callback ? PSH_USECALLBACK : 0);
     h.pszCaption = "setup";
     h.nPages = 3;
     h.ppsp = pages;
+    h.pfnCallback = callback;
     for (auto& s : steps) ut::WhenIdle(s);
     return PropertySheetA(&h);
 }
@@ -160,25 +177,233 @@ TEST_F(WizardTest, APageThatRefusesActivationIsSkipped) {
             return PageProc(h, m, wp, lp);
         }
     };
-    static std::string s0 = PageScript(129), s1 = PageScript(130), s2 = PageScript(131);
-    PROPSHEETPAGEA pages[3]{};
-    const std::string* scripts[3] = {&s0, &s1, &s2};
-    for (int i = 0; i < 3; ++i) {
-        pages[i].dwSize = sizeof pages[i];
-        pages[i].dwFlags = PSP_DLGINDIRECT;
-        pages[i].pResource = Script(*scripts[i]);
-        pages[i].pfnDlgProc = Skip::Proc;
-        pages[i].lParam = i;
-    }
-    PROPSHEETHEADERA h{};
-    h.dwSize = sizeof h;
-    h.dwFlags = PSH_WIZARD | PSH_PROPSHEETPAGE;
-    h.nPages = 3;
-    h.ppsp = pages;
-    ut::WhenIdle([] { ut::Answer(A936("下一步(N) >")); });
-    ut::WhenIdle([] { ut::Answer(A936("< 上一步(B)")); });
-    ut::WhenIdle([] { ut::Answer(A936("取消")); });
-    EXPECT_EQ(PropertySheetA(&h), 0);
+    INT_PTR r = RunWizard({[] { ut::Answer(A936("下一步(N) >")); }, [] { ut::Answer(A936("< 上一步(B)")); },
+                           [] { ut::Answer(A936("取消")); }},
+                          Skip::Proc);
+    EXPECT_EQ(r, 0);
     std::vector<std::string> want = {"set0", "next0", "kill0", "skip1", "set2", "back2", "kill2", "skip1", "set0", "cancel0"};
     EXPECT_EQ(w.log, want);
+}
+
+TEST_F(WizardTest, PostedButtonStatesAndTheDefaultButton) {
+    Wiz w;
+    g_w = &w;
+    struct Case {
+        LPARAM flags;
+        bool back, next_shown, next, finish_shown, finish;
+    };
+    // 0 disables Back and Next and shows no Finish; Finish takes Next's place; Cancel never changes
+    const Case cases[] = {{0, false, true, false, false, false},
+                          {PSWIZB_BACK, true, true, false, false, false},
+                          {PSWIZB_BACK | PSWIZB_FINISH, true, false, false, true, true},
+                          {PSWIZB_DISABLEDFINISH, false, false, false, true, false},
+                          {0, false, true, false, false, false}};
+    std::vector<std::string> wrong;
+    INT_PTR r = RunWizard({
+        [&] {
+            // the focused Next button is disabled under the focus, as when the copying page starts
+            SetFocus(GetDlgItem(w.sheet, ID_WIZNEXT));
+            for (const Case& c : cases) {
+                SendMessageA(w.sheet, PSM_SETWIZBUTTONS, 0, c.flags);
+                std::string n = std::to_string(c.flags);
+                if (Enabled(ID_WIZBACK) != c.back) wrong.push_back(n + " back");
+                if (Shown(ID_WIZNEXT) != c.next_shown || Enabled(ID_WIZNEXT) != c.next) wrong.push_back(n + " next");
+                if (Shown(ID_WIZFINISH) != c.finish_shown || (c.finish_shown && Enabled(ID_WIZFINISH) != c.finish))
+                    wrong.push_back(n + " finish");
+                if (!Shown(IDCANCEL) || !Enabled(IDCANCEL)) wrong.push_back(n + " cancel");
+                if (!c.next && !c.finish) {
+                    ut::PressKeyName("Enter");  // the default button is disabled: nothing happens
+                    ut::PumpUntilIdle();
+                }
+            }
+            w.refuse_cancel = true;
+            ut::PressKeyName("Esc");  // Esc still reaches the sheet without a focused control
+        },
+        [&] {
+            SendMessageA(w.sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_FINISH);
+            ut::PressKeyName("Enter");  // the default button is now the enabled Finish
+        },
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    EXPECT_EQ(w.log, (std::vector<std::string>{"set0", "cancel0", "finish0"}));
+}
+
+TEST_F(WizardTest, ButtonsAPageSetStayAcrossPageChangesAndTheCloseBoxStillAsks) {
+    Wiz w;
+    g_w = &w;
+    w.on_set = [](HWND, int page) {
+        HWND s = g_w->sheet;
+        switch (page) {
+        case 0:
+            PropSheet_SetWizButtons(s, PSWIZB_NEXT);
+            ShowWindow(GetDlgItem(s, IDHELP), SW_HIDE);
+            ShowWindow(GetDlgItem(s, ID_WIZBACK), SW_HIDE);
+            break;
+        case 1:
+            PropSheet_SetWizButtons(s, PSWIZB_BACK | PSWIZB_NEXT);
+            ShowWindow(GetDlgItem(s, ID_WIZBACK), SW_SHOW);
+            SetWindowTextA(GetDlgItem(s, ID_WIZNEXT), A936("安装"));
+            break;
+        default:
+            PropSheet_SetWizButtons(s, PSWIZB_FINISH);
+            ShowWindow(GetDlgItem(s, IDCANCEL), SW_HIDE);
+            ShowWindow(GetDlgItem(s, ID_WIZBACK), SW_HIDE);
+        }
+    };
+    std::vector<std::string> seen;
+    auto look = [&] {
+        std::string v;
+        for (int id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL, IDHELP}) v += Shown(id) ? "1" : "0";
+        seen.push_back(v + " " + ut::Text(GetDlgItem(w.sheet, ID_WIZNEXT)));
+    };
+    INT_PTR r = RunWizard({
+        [&] {
+            look();
+            ut::Answer(A936("下一步(N) >"));
+        },
+        [&] {
+            look();
+            ut::Answer(A936("< 上一步(B)"));
+        },
+        [&] {
+            look();  // page 0 again: Next keeps the caption page 1 gave it
+            ut::Answer(A936("安装"));
+        },
+        [&] { ut::Answer(A936("安装")); },
+        [&] {
+            look();
+            w.refuse_cancel = true;
+            ut::ClickClose(w.sheet);  // Cancel is hidden; the close box and Esc ask the page all the same
+        },
+        [&] { ut::PressKeyName("Esc"); },
+        [&] {
+            w.refuse_cancel = false;
+            ut::ClickClose(w.sheet);
+        },
+    });
+    EXPECT_EQ(r, 0);
+    std::vector<std::string> want = {std::string("01010 ") + A936("下一步(N) >"), std::string("11010 ") + A936("安装"),
+                                     std::string("01010 ") + A936("安装"), std::string("00100 ") + A936("安装")};
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(std::count(w.log.begin(), w.log.end(), "cancel2"), 3);
+}
+
+TEST_F(WizardTest, APageThatPaintsCanAskAndMoveTheSheetOn) {
+    Wiz w;
+    g_w = &w;
+    bool sheet_disabled = false, box_above_sheet = false, pages_swapped = false;
+    int answer = 0;
+    // page 1 does its work in its first paint: a box owned by the page, then on to the last page
+    w.on_paint = [&](HWND page, int index) {
+        if (index != 1 || answer) return;
+        ut::WhenIdle([&] {
+            sheet_disabled = !IsWindowEnabled(w.sheet);
+            auto order = ut::TopLevelWindows();
+            auto at = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+            box_above_sheet = at(ut::ActiveModal()) < at(w.sheet);
+            ut::Answer(A936("确定"));
+        });
+        answer = MessageBoxA(page, A936("创建 unwise.exe 失败!"), "setup", MB_OK);
+        w.log.push_back("box");
+        SendMessageA(GetParent(page), PSM_SETCURSEL, 2, 0);
+        w.log.push_back("moved");
+        ut::WhenIdle([&] {
+            HWND left = (HWND)SendMessageA(w.sheet, PSM_INDEXTOHWND, 1, 0);
+            pages_swapped = left && !IsWindowVisible(left) && IsWindowVisible(PropSheet_GetCurrentPageHwnd(w.sheet)) &&
+                            PropSheet_GetCurrentPageHwnd(w.sheet) != left;
+            ut::Answer(A936("完成"));
+        });
+    };
+    INT_PTR r = RunWizard({[&] {
+        SetWindowPos(w.sheet, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ut::Answer(A936("下一步(N) >"));
+    }});
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_TRUE(sheet_disabled);
+    EXPECT_TRUE(box_above_sheet);
+    EXPECT_TRUE(pages_swapped);
+    std::vector<std::string> want = {"set0", "next0", "kill0", "set1", "box", "kill1", "set2", "moved", "finish2"};
+    EXPECT_EQ(w.log, want);
+}
+
+namespace {
+std::vector<std::string> g_sheet_log;
+WNDPROC g_sheet_proc;
+LRESULT CALLBACK SheetSpy(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SIZE) g_sheet_log.push_back(IsWindowVisible(h) ? "size shown" : "size hidden");
+    if (m == WM_SHOWWINDOW && wp) g_sheet_log.push_back("show");
+    return CallWindowProcA(g_sheet_proc, h, m, wp, lp);
+}
+int CALLBACK SubclassSheet(HWND h, UINT msg, LPARAM) {
+    if (msg == PSCB_INITIALIZED) g_sheet_proc = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)SheetSpy);
+    return 0;
+}
+}  // namespace
+
+TEST_F(WizardTest, TheSheetHearsOfItsSizeBeforeItIsShown) {
+    Wiz w;
+    g_w = &w;
+    g_sheet_log.clear();
+    INT_PTR r = RunWizard({[] { ut::Answer(A936("取消")); }}, PageProc, SubclassSheet);
+    EXPECT_EQ(r, 0);
+    ASSERT_FALSE(g_sheet_log.empty());
+    EXPECT_EQ(g_sheet_log[0], "size hidden");
+    EXPECT_NE(std::find(g_sheet_log.begin(), g_sheet_log.end(), "show"), g_sheet_log.end());
+}
+
+namespace {
+HWND g_backdrop;
+std::vector<UINT> g_filtered;
+LRESULT CALLBACK BackdropFilter(int code, WPARAM, LPARAM lp) {
+    auto* m = reinterpret_cast<MSG*>(lp);
+    if (code != MSGF_DIALOGBOX || m->hwnd != g_backdrop) return FALSE;
+    g_filtered.push_back(m->message);
+    return m->message != WM_PAINT;  // the backdrop takes nothing from the sheet's loop but its paint
+}
+int CALLBACK SheetOnTop(HWND h, UINT msg, LPARAM) {
+    if (msg == PSCB_INITIALIZED) SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return 0;
+}
+}  // namespace
+
+TEST_F(WizardTest, AMessageFilterSeesWhatTheSheetsLoopTakesAndCanSwallowIt) {
+    Wiz w;
+    g_w = &w;
+    g_backdrop = MakeWindow("backdrop", WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 0, 120, 120);
+    g_filtered.clear();
+    HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, BackdropFilter, nullptr, 0);
+    ASSERT_TRUE(hook);
+    ut::PumpUntilIdle();
+    bool sheet_above = false;
+    INT_PTR r = RunWizard(
+        {[&] {
+             Log().clear();
+             PostMessageA(g_backdrop, WM_USER + 1, 0, 0);
+             InvalidateRect(g_backdrop, nullptr, TRUE);
+             SetTimer(g_backdrop, 3, 10, nullptr);
+             ut::AdvanceClock(10);
+             ut::Click(g_backdrop);
+         },
+         [&] {
+             auto order = ut::TopLevelWindows();
+             auto at = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+             sheet_above = at(w.sheet) < at(g_backdrop);  // the click did not lift the backdrop over the sheet
+             KillTimer(g_backdrop, 3);
+             ut::Answer(A936("取消"));
+         }},
+        PageProc, SheetOnTop);
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(sheet_above);
+    for (UINT m : {UINT(WM_USER + 1), UINT(WM_PAINT), UINT(WM_TIMER), UINT(WM_LBUTTONDOWN), UINT(WM_LBUTTONUP)})
+        EXPECT_NE(std::find(g_filtered.begin(), g_filtered.end(), m), g_filtered.end()) << m;
+    // of all that, only the paint reached the backdrop
+    std::vector<std::string> got;
+    for (auto& e : Log())
+        if (e.rfind("backdrop:", 0) == 0 && e != "backdrop:NCACTIVATE" && e != "backdrop:ACTIVATE" &&
+            e != "backdrop:SETFOCUS" && e != "backdrop:KILLFOCUS")
+            got.push_back(e);
+    EXPECT_EQ(got, std::vector<std::string>{"backdrop:PAINT"});
 }
