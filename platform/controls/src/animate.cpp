@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -164,6 +165,8 @@ std::chrono::microseconds Period(const Anim& a) {
     return std::chrono::microseconds(std::max<uint32_t>(a.clip ? a.clip->usec_per_frame : 100000u, 1000u));
 }
 
+void ThePlayerShutdown();
+
 class Player {
 public:
     void Add(const AnimPtr& a) {
@@ -172,7 +175,11 @@ public:
             playing_.insert(a);
             if (!started_) {
                 started_ = true;
-                std::thread([this] { Run(); }).detach();
+                std::thread t([this] { Run(); });
+                thread_id_ = t.get_id();
+                t.detach();
+                // the thread must be gone before the program's statics (the window system's) are
+                std::atexit([] { ThePlayerShutdown(); });
             }
         }
         cv_.notify_all();
@@ -195,6 +202,16 @@ public:
         }
         for (const AnimPtr& a : all) Advance(a);
     }
+    // At exit: the thread finishes the frame it is drawing and then sleeps for good, so it never
+    // touches the window system while the program's statics go away (it is not joined: what it
+    // holds stays reachable until the process ends).
+    void Shutdown() {
+        std::unique_lock<std::mutex> lock(mu_);
+        quit_ = true;
+        cv_.notify_all();
+        if (started_ && thread_id_ != std::this_thread::get_id())
+            cv_.wait_for(lock, std::chrono::seconds(2), [this] { return parked_; });
+    }
 
 private:
     void Advance(const AnimPtr& a) {
@@ -211,7 +228,7 @@ private:
 
     void Run() {
         std::unique_lock<std::mutex> lock(mu_);
-        for (;;) {
+        while (!quit_) {
             if (manual_ || playing_.empty()) {
                 cv_.wait(lock);
                 continue;
@@ -231,22 +248,33 @@ private:
                 continue;
             }
             lock.unlock();
-            for (const AnimPtr& a : due) Advance(a);
+            for (const AnimPtr& a : due) {
+                if (quit_) break;
+                Advance(a);
+            }
             lock.lock();
         }
+        parked_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [] { return false; });
     }
 
     std::mutex mu_;
     std::condition_variable cv_;
     std::set<AnimPtr> playing_;
     std::atomic<bool> manual_{false};
+    std::atomic<bool> quit_{false};
     bool started_ = false;
+    bool parked_ = false;
+    std::thread::id thread_id_;
 };
 
 Player& ThePlayer() {
     static Player& p = *new Player();
     return p;
 }
+
+void ThePlayerShutdown() { ThePlayer().Shutdown(); }
 
 void StopPlaying(HWND hwnd, const AnimPtr& a) {
     {

@@ -292,6 +292,12 @@ void penLine(DC* dc, Target& t, const PenInfo& pi, int x0, int y0, int x1, int y
     }
 }
 
+// The pen's line from a to b (logical points), the last pixel left out.
+void penSegment(DC* dc, Target& t, const PenInfo& pi, POINT a, POINT b) {
+    RECT d = devRect(t, a.x, a.y, b.x, b.y);
+    penLine(dc, t, pi, d.left, d.top, d.right, d.bottom, false);
+}
+
 // A shape given by one span per row: [L, R] inclusive (L > R = empty). Fills the interior with the brush
 // and draws the outline with the pen (thickness w, continuous between rows).
 struct Spans {
@@ -450,22 +456,9 @@ COLORREF GetPixel(HDC h, int x, int y) {
     return PixelToColor(t.s->at(sx, sy));
 }
 
-BOOL MoveToEx(HDC h, int x, int y, LPPOINT lppt) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    if (!dc) return FALSE;
-    if (lppt) *lppt = dc->st.cur;
-    dc->st.cur = POINT{x, y};
-    return TRUE;
-}
+BOOL MoveToEx(HDC h, int x, int y, LPPOINT lppt) { return exchangePoint(h, &DCState::cur, POINT{x, y}, lppt); }
 
-BOOL GetCurrentPositionEx(HDC h, LPPOINT lppt) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    if (!dc || !lppt) return FALSE;
-    *lppt = dc->st.cur;
-    return TRUE;
-}
+BOOL GetCurrentPositionEx(HDC h, LPPOINT lppt) { return readPoint(h, &DCState::cur, lppt); }
 
 BOOL LineTo(HDC h, int x, int y) {
     GDI_LOCK;
@@ -473,10 +466,7 @@ BOOL LineTo(HDC h, int x, int y) {
     Target t;
     if (!target(dc, t)) return FALSE;
     PenInfo pi = penInfo(dc);
-    if (!pi.null) {
-        RECT d = devRect(t, dc->st.cur.x, dc->st.cur.y, x, y);
-        penLine(dc, t, pi, d.left, d.top, d.right, d.bottom, false);
-    }
+    if (!pi.null) penSegment(dc, t, pi, dc->st.cur, POINT{x, y});
     dc->st.cur = POINT{x, y};
     done(t);
     return TRUE;
@@ -489,9 +479,7 @@ BOOL Polyline(HDC h, const POINT* apt, int cpt) {
     if (!apt || cpt < 2 || !target(dc, t)) return FALSE;
     PenInfo pi = penInfo(dc);
     if (!pi.null)
-        for (int i = 0; i + 1 < cpt; ++i)
-            penLine(dc, t, pi, lim(int64_t(apt[i].x) + t.dx), lim(int64_t(apt[i].y) + t.dy),
-                    lim(int64_t(apt[i + 1].x) + t.dx), lim(int64_t(apt[i + 1].y) + t.dy), false);
+        for (int i = 0; i + 1 < cpt; ++i) penSegment(dc, t, pi, apt[i], apt[i + 1]);
     done(t);
     return TRUE;
 }
@@ -530,12 +518,7 @@ BOOL Polygon(HDC h, const POINT* apt, int cpt) {
     }
     PenInfo pi = penInfo(dc);
     if (!pi.null)
-        for (int i = 0; i < cpt; ++i) {
-            const POINT& a = apt[i];
-            const POINT& b = apt[(i + 1) % cpt];
-            RECT d = devRect(t, a.x, a.y, b.x, b.y);
-            penLine(dc, t, pi, d.left, d.top, d.right, d.bottom, false);
-        }
+        for (int i = 0; i < cpt; ++i) penSegment(dc, t, pi, apt[i], apt[(i + 1) % cpt]);
     done(t);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include "gdi_surface.h"
 #include "wingdi.h"
@@ -200,3 +201,31 @@ void textMetrics(DC* dc, TEXTMETRICA& tm);
 // Every entry point of the layer holds the one lock while it works, so a second thread (the animation
 // control's) may draw beside the user-interface thread.
 #define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock_(::gdi::lock())
+
+namespace gdi {
+
+// ---- entry points that read or replace one field of a DC's state ----
+// Sets the field to v and gives its old value; `failed` (and nothing set) without a DC or when !valid.
+template <class T>
+T exchangeState(HDC h, T DCState::*field, std::type_identity_t<T> v, std::type_identity_t<T> failed,
+                bool valid = true) {
+    GDI_LOCK;
+    DC* dc = dcOf(h);
+    if (!dc || !valid) return failed;
+    T old = dc->st.*field;
+    dc->st.*field = v;
+    return old;
+}
+// The field's value; `failed` without a DC.
+template <class T>
+T readState(HDC h, T DCState::*field, std::type_identity_t<T> failed) {
+    GDI_LOCK;
+    DC* dc = dcOf(h);
+    return dc ? dc->st.*field : failed;
+}
+// A point of the state set to p, the old one first to *old when given; FALSE without a DC.
+BOOL exchangePoint(HDC h, POINT DCState::*field, POINT p, LPPOINT old);
+// A point of the state to *out; FALSE without a DC or out.
+BOOL readPoint(HDC h, POINT DCState::*field, LPPOINT out);
+
+}  // namespace gdi

@@ -258,6 +258,23 @@ void done(Target& t) {
     if (t.bmp) t.bmp->push();
 }
 
+BOOL exchangePoint(HDC h, POINT DCState::*field, POINT p, LPPOINT old) {
+    GDI_LOCK;
+    DC* dc = dcOf(h);
+    if (!dc) return FALSE;
+    if (old) *old = dc->st.*field;
+    dc->st.*field = p;
+    return TRUE;
+}
+
+BOOL readPoint(HDC h, POINT DCState::*field, LPPOINT out) {
+    GDI_LOCK;
+    DC* dc = dcOf(h);
+    if (!dc || !out) return FALSE;
+    *out = dc->st.*field;
+    return TRUE;
+}
+
 }  // namespace gdi
 
 using namespace gdi;
@@ -514,80 +531,24 @@ int GetObjectA(HGDIOBJ h, int c, LPVOID pv) {
     }
 }
 
-COLORREF SetTextColor(HDC h, COLORREF c) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = dc->st.text;
-    dc->st.text = c & 0xFFFFFF;
-    return old;
-}
-COLORREF GetTextColor(HDC h) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    return dc ? dc->st.text : CLR_INVALID;
-}
-COLORREF SetBkColor(HDC h, COLORREF c) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = dc->st.bk;
-    dc->st.bk = c & 0xFFFFFF;
-    return old;
-}
-COLORREF GetBkColor(HDC h) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    return dc ? dc->st.bk : CLR_INVALID;
-}
+COLORREF SetTextColor(HDC h, COLORREF c) { return exchangeState(h, &DCState::text, c & 0xFFFFFF, CLR_INVALID); }
+COLORREF GetTextColor(HDC h) { return readState(h, &DCState::text, CLR_INVALID); }
+COLORREF SetBkColor(HDC h, COLORREF c) { return exchangeState(h, &DCState::bk, c & 0xFFFFFF, CLR_INVALID); }
+COLORREF GetBkColor(HDC h) { return readState(h, &DCState::bk, CLR_INVALID); }
 int SetBkMode(HDC h, int mode) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    int old = dc->st.bkMode;
-    dc->st.bkMode = mode;
-    return old;
+    return exchangeState(h, &DCState::bkMode, mode, 0, mode == TRANSPARENT || mode == OPAQUE);
 }
-int GetBkMode(HDC h) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    return dc ? dc->st.bkMode : 0;
-}
-UINT SetTextAlign(HDC h, UINT align) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    if (!dc) return 0xFFFFFFFFu;
-    UINT old = dc->st.align;
-    dc->st.align = align;
-    return old;
-}
-UINT GetTextAlign(HDC h) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    return dc ? dc->st.align : 0xFFFFFFFFu;
-}
+int GetBkMode(HDC h) { return readState(h, &DCState::bkMode, 0); }
+UINT SetTextAlign(HDC h, UINT align) { return exchangeState(h, &DCState::align, align, 0xFFFFFFFFu); }
+UINT GetTextAlign(HDC h) { return readState(h, &DCState::align, 0xFFFFFFFFu); }
 int SetStretchBltMode(HDC h, int mode) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-    int old = dc->st.stretchMode;
-    dc->st.stretchMode = mode;
-    return old;
+    return exchangeState(h, &DCState::stretchMode, mode, 0, mode >= BLACKONWHITE && mode <= HALFTONE);
 }
-int GetStretchBltMode(HDC h) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    return dc ? dc->st.stretchMode : 0;
-}
+int GetStretchBltMode(HDC h) { return readState(h, &DCState::stretchMode, 0); }
 
 // ---- coordinates and clipping ----
 BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT lppt) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    if (!dc) return FALSE;
-    if (lppt) *lppt = dc->st.vpOrg;
-    dc->st.vpOrg = POINT{x, y};
-    return TRUE;
+    return exchangePoint(h, &DCState::vpOrg, POINT{x, y}, lppt);
 }
 BOOL OffsetViewportOrgEx(HDC h, int x, int y, LPPOINT lppt) {
     GDI_LOCK;
@@ -598,28 +559,11 @@ BOOL OffsetViewportOrgEx(HDC h, int x, int y, LPPOINT lppt) {
     dc->st.vpOrg.y += y;
     return TRUE;
 }
-BOOL GetViewportOrgEx(HDC h, LPPOINT lppt) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    if (!dc || !lppt) return FALSE;
-    *lppt = dc->st.vpOrg;
-    return TRUE;
-}
+BOOL GetViewportOrgEx(HDC h, LPPOINT lppt) { return readPoint(h, &DCState::vpOrg, lppt); }
 BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT lppt) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    if (!dc) return FALSE;
-    if (lppt) *lppt = dc->st.winOrg;
-    dc->st.winOrg = POINT{x, y};
-    return TRUE;
+    return exchangePoint(h, &DCState::winOrg, POINT{x, y}, lppt);
 }
-BOOL GetWindowOrgEx(HDC h, LPPOINT lppt) {
-    GDI_LOCK;
-    DC* dc = dcOf(h);
-    if (!dc || !lppt) return FALSE;
-    *lppt = dc->st.winOrg;
-    return TRUE;
-}
+BOOL GetWindowOrgEx(HDC h, LPPOINT lppt) { return readPoint(h, &DCState::winOrg, lppt); }
 BOOL LPtoDP(HDC h, LPPOINT pts, int c) {
     GDI_LOCK;
     DC* dc = dcOf(h);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <initializer_list>
 #include "gdi_internal.h"
 #include "olectl.h"
 #if __has_include("winbase.h")
@@ -45,6 +46,36 @@ void memUnlock(HGLOBAL) {}
 void memFree(HGLOBAL h) { delete static_cast<Block*>(h); }
 #endif
 
+// The IUnknown part of the objects of this file, each of them one interface I: a count of references,
+// and an answer to QueryInterface for IUnknown and the interfaces the object names.
+template <class I>
+class Counted : public I {
+public:
+    ULONG AddRef() override { return ULONG(++refs_); }
+    ULONG Release() override {
+        ULONG n = ULONG(--refs_);
+        if (n == 0) delete this;
+        return n;
+    }
+
+protected:
+    HRESULT answer(REFIID riid, void** ppv, std::initializer_list<const IID*> iids) {
+        if (!ppv) return E_POINTER;
+        bool known = riid == IID_IUnknown;
+        for (const IID* iid : iids) known = known || riid == *iid;
+        if (known) {
+            *ppv = static_cast<I*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+
+private:
+    std::atomic<ULONG> refs_{1};
+};
+
 // The block a stream and its clones share.
 struct Shared {
     HGLOBAL h = nullptr;
@@ -56,7 +87,7 @@ struct Shared {
     }
 };
 
-class HGlobalStream final : public IStream {
+class HGlobalStream final : public Counted<IStream> {
 public:
     explicit HGlobalStream(Shared* s) : s_(s) {}
     ~HGlobalStream() override {
@@ -64,20 +95,7 @@ public:
     }
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-            *ppv = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ULONG(++refs_); }
-    ULONG Release() override {
-        ULONG n = ULONG(--refs_);
-        if (n == 0) delete this;
-        return n;
+        return answer(riid, ppv, {&IID_ISequentialStream, &IID_IStream});
     }
 
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
@@ -188,14 +206,13 @@ private:
     }
 
     Shared* s_;
-    std::atomic<ULONG> refs_{1};
     size_t pos_ = 0;
 };
 
 // ---- pictures ----
 LONG himetric(int px) { return LONG((int64_t(px) * 2540 + 48) / 96); }
 
-class Picture final : public IPicture {
+class Picture final : public Counted<IPicture> {
 public:
     Picture(Image img, SHORT type) : img_(std::move(img)), type_(type) {
         for (uint32_t c : img_.px)
@@ -211,22 +228,7 @@ public:
         }
     }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IPicture) {
-            *ppv = static_cast<IPicture*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ULONG(++refs_); }
-    ULONG Release() override {
-        ULONG n = ULONG(--refs_);
-        if (n == 0) delete this;
-        return n;
-    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return answer(riid, ppv, {&IID_IPicture}); }
 
     HRESULT get_Handle(OLE_HANDLE* ph) override {
         if (!ph) return E_POINTER;
@@ -309,7 +311,6 @@ private:
     SHORT type_;
     bool transparent_ = false;
     void* handle_ = nullptr;
-    std::atomic<ULONG> refs_{1};
 };
 
 constexpr size_t kMaxPictureBytes = size_t(256) << 20;

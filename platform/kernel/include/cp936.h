@@ -2,9 +2,14 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 // True for a byte that starts a double-byte character (0x81-0xFE).
 inline bool IsCp936Lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// The parts of a text between separators (any of the bytes in `separators`), empty parts left out. The
+// second byte of a double-byte character is never taken for a separator.
+std::vector<std::string> cp936_split(std::string_view text, std::string_view separators);
 
 // Conversions; a byte sequence that does not convert is replaced by '?'.
 std::string cp936_to_utf8(std::string_view cp936);

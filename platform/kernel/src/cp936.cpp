@@ -50,6 +50,25 @@ std::string convert(const char* to, const char* from, std::string_view in, std::
 
 }  // namespace
 
+std::vector<std::string> cp936_split(std::string_view text, std::string_view separators) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = (unsigned char)text[i];
+        if (IsCp936Lead(c) && i + 1 < text.size()) {
+            cur += (char)c;
+            cur += text[++i];
+        } else if (separators.find((char)c) != std::string_view::npos) {
+            if (!cur.empty()) parts.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += (char)c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(std::move(cur));
+    return parts;
+}
+
 std::string cp936_to_utf8(std::string_view s) { return convert("UTF-8", "CP936", s, "?"); }
 std::string utf8_to_cp936(std::string_view s) { return convert("CP936", "UTF-8", s, "?"); }
 

@@ -33,6 +33,27 @@ FileObj* file_of(HANDLE h) {
     return o;
 }
 
+// The file behind h when it was opened for the access `right` names (can_read, can_write); null, with
+// the error set, otherwise.
+FileObj* file_for(HANDLE h, bool FileObj::*right) {
+    FileObj* f = file_of(h);
+    if (f && !(f->*right)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return f;
+}
+
+// The same for a transfer of n bytes through buf: null (ERROR_INVALID_PARAMETER) when buf is missing.
+FileObj* file_for(HANDLE h, bool FileObj::*right, LPCVOID buf, DWORD n) {
+    FileObj* f = file_for(h, right);
+    if (f && n && !buf) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return f;
+}
+
 bool resolve_or_fail(const char* path, Resolved& r) {
     DWORD err = 0;
     if (!kint::resolve(path, r, err)) {
@@ -50,18 +71,24 @@ bool read_only(const Resolved& r) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
+// Writes all n bytes, again after an interruption; false (errno set) on a failure. *written, when
+// given, counts the bytes written.
+bool write_all(int fd, const char* p, size_t n, size_t* written = nullptr) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = write(fd, p + done, n - done);
         if (w < 0) {
             if (errno == EINTR) continue;
-            return false;
+            break;
         }
-        p += w;
-        n -= (size_t)w;
+        done += (size_t)w;
     }
-    return true;
+    if (written) *written = done;
+    return done == n;
 }
+
+// The error of a write that failed with errno e.
+DWORD write_error(int e) { return e == ENOSPC || e == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT; }
 
 // Copies a Windows text into a caller's buffer the Win32 way: the length without the NUL when it
 // fits, else the size needed (with the NUL) and nothing written.
@@ -177,16 +204,8 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
 
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead, LPOVERLAPPED) {
     if (lpRead) *lpRead = 0;
-    FileObj* f = file_of(hFile);
+    FileObj* f = file_for(hFile, &FileObj::can_read, lpBuffer, n);
     if (!f) return FALSE;
-    if (!f->can_read) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (n && !lpBuffer) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     size_t done = 0;
     char* p = static_cast<char*>(lpBuffer);
     while (done < n) {
@@ -206,30 +225,13 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead, LPOVERLAPP
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten, LPOVERLAPPED) {
     if (lpWritten) *lpWritten = 0;
-    FileObj* f = file_of(hFile);
+    FileObj* f = file_for(hFile, &FileObj::can_write, lpBuffer, n);
     if (!f) return FALSE;
-    if (!f->can_write) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (n && !lpBuffer) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     size_t done = 0;
-    const char* p = static_cast<const char*>(lpBuffer);
-    while (done < n) {
-        ssize_t w = write(f->fd, p + done, n - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            if (lpWritten) *lpWritten = (DWORD)done;
-            SetLastError(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-            return FALSE;
-        }
-        done += (size_t)w;
-    }
+    bool ok = write_all(f->fd, static_cast<const char*>(lpBuffer), n, &done);
     if (lpWritten) *lpWritten = (DWORD)done;
-    return TRUE;
+    if (!ok) SetLastError(write_error(errno));
+    return ok ? TRUE : FALSE;
 }
 
 BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER dist, PLARGE_INTEGER lpNew, DWORD method) {
@@ -299,12 +301,8 @@ DWORD GetFileSize(HANDLE hFile, LPDWORD lpHigh) {
 }
 
 BOOL FlushFileBuffers(HANDLE hFile) {
-    FileObj* f = file_of(hFile);
+    FileObj* f = file_for(hFile, &FileObj::can_write);
     if (!f) return FALSE;
-    if (!f->can_write) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     if (fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) {
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
@@ -313,12 +311,8 @@ BOOL FlushFileBuffers(HANDLE hFile) {
 }
 
 BOOL SetEndOfFile(HANDLE hFile) {
-    FileObj* f = file_of(hFile);
+    FileObj* f = file_for(hFile, &FileObj::can_write);
     if (!f) return FALSE;
-    if (!f->can_write) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     off_t pos = lseek(f->fd, 0, SEEK_CUR);
     if (pos < 0 || ftruncate(f->fd, pos) != 0) {
         SetLastError(kint::win_error(errno));
@@ -342,12 +336,8 @@ BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreation, LPFILETIME lpAccess, LPFIL
 }
 
 BOOL SetFileTime(HANDLE hFile, const FILETIME*, const FILETIME* lpAccess, const FILETIME* lpWrite) {
-    FileObj* f = file_of(hFile);
+    FileObj* f = file_for(hFile, &FileObj::can_write);
     if (!f) return FALSE;
-    if (!f->can_write) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     struct timespec ts[2];
     ts[0].tv_nsec = UTIME_OMIT;
     ts[1].tv_nsec = UTIME_OMIT;
@@ -550,7 +540,7 @@ BOOL CopyFileA(LPCSTR lpExisting, LPCSTR lpNew, BOOL bFailIfExists) {
         if (n == 0) break;
         if (!write_all(fo->fd, buf, (size_t)n)) {
             ok = false;
-            SetLastError(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+            SetLastError(write_error(errno));
             break;
         }
     }

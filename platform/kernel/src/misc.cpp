@@ -155,9 +155,12 @@ Heap& heap() {
     static Heap* h = new Heap();
     return *h;
 }
+// The block behind a handle; null, with ERROR_INVALID_HANDLE set, when there is none.
 Block* find_block(HGLOBAL h) {
     auto it = heap().by_handle.find(h);
-    return it == heap().by_handle.end() ? nullptr : it->second;
+    if (it != heap().by_handle.end()) return it->second;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
 }
 const void* handle_of(Block* b) { return (b->flags & GMEM_MOVEABLE) ? (const void*)b : (const void*)b->data; }
 }  // namespace
@@ -181,10 +184,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T bytes, UINT flags) {
     Heap& h = heap();
     std::lock_guard<std::mutex> lock(h.mu);
     Block* b = find_block(hMem);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
+    if (!b) return nullptr;
     bool moveable = b->flags & GMEM_MOVEABLE;
     if (!moveable && bytes > b->size) {  // a fixed block cannot move
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -213,10 +213,7 @@ LPVOID GlobalLock(HGLOBAL hMem) {
     Heap& h = heap();
     std::lock_guard<std::mutex> lock(h.mu);
     Block* b = find_block(hMem);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
+    if (!b) return nullptr;
     if (b->flags & GMEM_MOVEABLE) ++b->locks;
     return b->data;
 }
@@ -225,10 +222,7 @@ BOOL GlobalUnlock(HGLOBAL hMem) {
     Heap& h = heap();
     std::lock_guard<std::mutex> lock(h.mu);
     Block* b = find_block(hMem);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (!b) return FALSE;
     if (!(b->flags & GMEM_MOVEABLE)) return TRUE;
     if (b->locks == 0) {
         SetLastError(ERROR_NOT_LOCKED);
@@ -243,10 +237,7 @@ HGLOBAL GlobalFree(HGLOBAL hMem) {
     Heap& h = heap();
     std::lock_guard<std::mutex> lock(h.mu);
     Block* b = find_block(hMem);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return hMem;
-    }
+    if (!b) return hMem;
     h.by_handle.erase(hMem);
     h.by_data.erase(b->data);
     std::free(b->data);
@@ -258,10 +249,7 @@ SIZE_T GlobalSize(HGLOBAL hMem) {
     Heap& h = heap();
     std::lock_guard<std::mutex> lock(h.mu);
     Block* b = find_block(hMem);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
+    if (!b) return 0;
     return b->size;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -157,28 +158,9 @@ void save_drives_locked(State& s) {
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 bool refused_byte(unsigned char c) { return c < 0x20 || std::strchr("<>:\"|?*", c) != nullptr; }
 
-// Splits a CP936 text at its separators, double-byte aware.
+// Splits a CP936 text at its separators from byte `from` on, double-byte aware.
 std::vector<std::string> split_components(const std::string& s, size_t from) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (size_t i = from; i < s.size();) {
-        unsigned char c = (unsigned char)s[i];
-        if (IsCp936Lead(c) && i + 1 < s.size()) {
-            cur += s[i];
-            cur += s[i + 1];
-            i += 2;
-            continue;
-        }
-        if (is_sep((char)c)) {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += (char)c;
-        }
-        ++i;
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
+    return cp936_split(std::string_view(s).substr(std::min(from, s.size())), "\\/");
 }
 
 bool ends_with_sep(const std::string& s) {
@@ -334,38 +316,44 @@ bool resolve_locked(State& s, const std::string& in, kint::Resolved& r, DWORD& e
 
 // The current folder a process starts with: the host's working folder when a drive other than the
 // host root holds it, else the program's own folder when one does, else C:\.
+// The Windows path of an absolute host path, by the drive whose host folder holds it most closely; false
+// when no drive does. A drive on the host root counts only with root_drive.
+bool windows_path_locked(State& s, const std::string& host, bool root_drive, std::string& win) {
+    load_drives_locked(s);
+    int best = -1;
+    size_t best_len = 0;
+    for (int i = 0; i < 26; ++i) {
+        const Drive& d = s.drives[i];
+        if (d.type == vfs::DriveType::NoRoot || d.host.empty() || (d.host == "/" && !root_drive)) continue;
+        bool inside = d.host == "/" || host == d.host ||
+                      (host.compare(0, d.host.size(), d.host) == 0 && host.size() > d.host.size() &&
+                       host[d.host.size()] == '/');
+        if (inside && (best < 0 || d.host.size() > best_len)) {
+            best = i;
+            best_len = d.host.size();
+        }
+    }
+    if (best < 0) return false;
+    std::string rest = s.drives[best].host == "/" ? host : host.substr(best_len);
+    std::string w(1, (char)('A' + best));
+    w += ":";
+    std::string comp;
+    for (size_t i = 0; i <= rest.size(); ++i) {
+        if (i == rest.size() || rest[i] == '/') {
+            if (!comp.empty()) w += "\\" + utf8_to_cp936(comp);
+            comp.clear();
+        } else {
+            comp += rest[i];
+        }
+    }
+    if (w.size() == 2) w += "\\";
+    win = w;
+    return true;
+}
+
 std::string default_current(State& s) {
     auto on_machine = [&](const std::string& host, std::string& win) {
-        load_drives_locked(s);
-        std::string best;
-        int best_drive = -1;
-        for (int i = 0; i < 26; ++i) {
-            const Drive& d = s.drives[i];
-            if (d.type == vfs::DriveType::NoRoot || d.host.empty() || d.host == "/") continue;
-            if (host == d.host || (host.compare(0, d.host.size(), d.host) == 0 && host.size() > d.host.size() &&
-                                   host[d.host.size()] == '/')) {
-                if (d.host.size() > best.size()) {
-                    best = d.host;
-                    best_drive = i;
-                }
-            }
-        }
-        if (best_drive < 0) return false;
-        std::string rest = host.substr(best.size());
-        std::string w(1, (char)('A' + best_drive));
-        w += ":";
-        std::string comp;
-        for (size_t i = 0; i <= rest.size(); ++i) {
-            if (i == rest.size() || rest[i] == '/') {
-                if (!comp.empty()) w += "\\" + utf8_to_cp936(comp);
-                comp.clear();
-            } else {
-                comp += rest[i];
-            }
-        }
-        if (w.size() == 2) w += "\\";
-        win = w;
-        return true;
+        return windows_path_locked(s, host, false, win);
     };
     std::string win;
     char buf[PATH_MAX];
@@ -536,36 +524,7 @@ bool to_win(const std::string& host_path, std::string& win_path) {
     while (host.size() > 1 && host.back() == '/') host.pop_back();
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mu);
-    load_drives_locked(s);
-    int best = -1;
-    size_t best_len = 0;
-    for (int i = 0; i < 26; ++i) {
-        const Drive& d = s.drives[i];
-        if (d.type == DriveType::NoRoot || d.host.empty()) continue;
-        bool inside = d.host == "/" || host == d.host ||
-                      (host.compare(0, d.host.size(), d.host) == 0 && host.size() > d.host.size() &&
-                       host[d.host.size()] == '/');
-        if (inside && (best < 0 || d.host.size() > best_len)) {
-            best = i;
-            best_len = d.host.size();
-        }
-    }
-    if (best < 0) return false;
-    std::string rest = s.drives[best].host == "/" ? host : host.substr(best_len);
-    std::string w(1, (char)('A' + best));
-    w += ":";
-    std::string comp;
-    for (size_t i = 0; i <= rest.size(); ++i) {
-        if (i == rest.size() || rest[i] == '/') {
-            if (!comp.empty()) w += "\\" + utf8_to_cp936(comp);
-            comp.clear();
-        } else {
-            comp += rest[i];
-        }
-    }
-    if (w.size() == 2) w += "\\";
-    win_path = w;
-    return true;
+    return windows_path_locked(s, host, true, win_path);
 }
 
 std::string current_dir() {

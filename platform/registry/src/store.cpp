@@ -405,24 +405,7 @@ int compare_names(std::string_view a, std::string_view b) {
     return fa.compare(fb);
 }
 
-std::vector<std::string> split_path(std::string_view path) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (size_t i = 0; i < path.size(); ++i) {
-        unsigned char c = (unsigned char)path[i];
-        if (is_lead(c) && i + 1 < path.size()) {
-            cur += (char)c;
-            cur += path[++i];
-        } else if (c == '\\') {
-            if (!cur.empty()) parts.push_back(std::move(cur));
-            cur.clear();
-        } else {
-            cur += (char)c;
-        }
-    }
-    if (!cur.empty()) parts.push_back(std::move(cur));
-    return parts;
-}
+std::vector<std::string> split_path(std::string_view path) { return cp936_split(path, "\\"); }
 
 size_t Key::lower_bound(std::string_view sub) const {
     std::string f = fold(sub);

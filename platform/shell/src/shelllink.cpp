@@ -120,26 +120,10 @@ public:
     HRESULT SetWorkingDirectory(LPCSTR pszDir) override { return set(working_dir_, pszDir); }
     HRESULT GetArguments(LPSTR pszArgs, int cch) override { return give_text(arguments_, pszArgs, cch); }
     HRESULT SetArguments(LPCSTR pszArgs) override { return set(arguments_, pszArgs); }
-    HRESULT GetHotkey(WORD* pwHotkey) override {
-        if (!pwHotkey) return E_POINTER;
-        *pwHotkey = hotkey_;
-        return S_OK;
-    }
-    HRESULT SetHotkey(WORD wHotkey) override {
-        hotkey_ = wHotkey;
-        dirty_ = true;
-        return S_OK;
-    }
-    HRESULT GetShowCmd(int* piShowCmd) override {
-        if (!piShowCmd) return E_POINTER;
-        *piShowCmd = show_cmd_;
-        return S_OK;
-    }
-    HRESULT SetShowCmd(int iShowCmd) override {
-        show_cmd_ = iShowCmd;
-        dirty_ = true;
-        return S_OK;
-    }
+    HRESULT GetHotkey(WORD* pwHotkey) override { return give(hotkey_, pwHotkey); }
+    HRESULT SetHotkey(WORD wHotkey) override { return set(hotkey_, wHotkey); }
+    HRESULT GetShowCmd(int* piShowCmd) override { return give(show_cmd_, piShowCmd); }
+    HRESULT SetShowCmd(int iShowCmd) override { return set(show_cmd_, iShowCmd); }
     HRESULT GetIconLocation(LPSTR pszIconPath, int cch, int* piIcon) override {
         if (!piIcon) return E_POINTER;
         *piIcon = icon_index_;
@@ -170,11 +154,7 @@ public:
     }
 
     // IPersist / IPersistFile
-    HRESULT GetClassID(CLSID* pClassID) override {
-        if (!pClassID) return E_POINTER;
-        *pClassID = CLSID_ShellLink;
-        return S_OK;
-    }
+    HRESULT GetClassID(CLSID* pClassID) override { return give(CLSID_ShellLink, pClassID); }
     HRESULT IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
     HRESULT Load(LPCOLESTR pszFileName, DWORD) override {
         if (!pszFileName) return E_INVALIDARG;
@@ -249,11 +229,23 @@ public:
     }
 
 private:
-    HRESULT set(std::string& field, LPCSTR value) {
-        if (!value) return E_INVALIDARG;
+    // A value to the caller's *out.
+    template <class T>
+    static HRESULT give(const T& value, T* out) {
+        if (!out) return E_POINTER;
+        *out = value;
+        return S_OK;
+    }
+    // A new value of a field; the link has changed.
+    template <class T>
+    HRESULT set(T& field, T value) {
         field = value;
         dirty_ = true;
         return S_OK;
+    }
+    HRESULT set(std::string& field, LPCSTR value) {
+        if (!value) return E_INVALIDARG;
+        return set(field, std::string(value));
     }
 
     // The file's contents for a link saved as `link_file` (a full Windows path).

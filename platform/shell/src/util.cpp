@@ -3,24 +3,7 @@
 
 namespace shell {
 
-std::vector<std::string> split_path(std::string_view path) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (size_t i = 0; i < path.size(); ++i) {
-        unsigned char c = (unsigned char)path[i];
-        if (IsCp936Lead(c) && i + 1 < path.size()) {
-            cur += (char)c;
-            cur += path[++i];
-        } else if (c == '\\' || c == '/') {
-            if (!cur.empty()) parts.push_back(std::move(cur));
-            cur.clear();
-        } else {
-            cur += (char)c;
-        }
-    }
-    if (!cur.empty()) parts.push_back(std::move(cur));
-    return parts;
-}
+std::vector<std::string> split_path(std::string_view path) { return cp936_split(path, "\\/"); }
 
 size_t last_separator(std::string_view path) {
     size_t last = std::string_view::npos;

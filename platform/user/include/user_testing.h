@@ -54,6 +54,8 @@ std::string ClassName(HWND hwnd);
 // disabled window does not get it. False when the centre point is not on the screen.
 bool Click(HWND hwnd);
 void ClickAt(POINT screen);
+// The mouse moves to this screen point (no button): the window under it gets WM_MOUSEMOVE.
+void MoveMouse(POINT screen);
 // The close box of a top-level window.
 bool ClickClose(HWND top);
 // One WM_CHAR per byte of the text (a double-byte character arrives as its two bytes).

@@ -7,15 +7,6 @@
 
 namespace usr {
 
-struct Backend {
-    virtual ~Backend() = default;
-    virtual void Present(Window* top, const RECT* rc) = 0;
-    virtual void Changed(Window* top) = 0;
-    virtual bool Poll(bool wait, int timeout_ms) = 0;
-};
-
-Backend* MakeX11Backend();  // nullptr when no display can be opened
-
 namespace {
 Backend* g_backend = nullptr;
 bool g_init = false;

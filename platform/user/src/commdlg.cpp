@@ -113,16 +113,7 @@ CtlTemplate Ctl(const char* cls, const std::string& text, int id, DWORD style, i
 }
 
 DlgTemplate Frame(const std::string& caption, int cx, int cy) {
-    DlgTemplate t;
-    t.pixels = true;
-    t.font_size = 9;
-    t.font_face = A936("宋体");
-    t.caption = caption;
-    t.has_caption = true;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
-    t.cx = cx;
-    t.cy = cy;
-    return t;
+    return PixelDialog(caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, cx, cy);
 }
 
 // ---- open / save ----

@@ -419,6 +419,19 @@ void FontBaseUnits(HFONT font, int* bx, int* by) {
     *by = std::max<int>(1, int(tm.tmHeight));
 }
 
+DlgTemplate PixelDialog(const std::string& caption, DWORD style, int cx, int cy) {
+    DlgTemplate t;
+    t.pixels = true;
+    t.font_size = 9;
+    t.font_face = A936("宋体");
+    t.caption = caption;
+    t.has_caption = true;
+    t.style = style | DS_SETFONT;
+    t.cx = cx;
+    t.cy = cy;
+    return t;
+}
+
 HFONT TemplateFont(const DlgTemplate& t) {
     if (t.font_size <= 0) return nullptr;
     int h = -((t.font_size * 96 + 36) / 72);

@@ -35,6 +35,9 @@ struct DlgTemplate {
     bool pixels = false;  // sizes are pixels (the layer's own boxes), not dialog units
 };
 
+// A dialog of the layer's own (message box, common dialogs, the sheet): sizes in pixels, 宋体 9.
+DlgTemplate PixelDialog(const std::string& caption, DWORD style, int cx = 0, int cy = 0);
+
 // Parses the text script; false with a reason (line number and what is wrong) on error.
 bool ParseDialogScript(const char* text, size_t len, DlgTemplate& out, std::string* error);
 // The script bytes of a resource or in-memory template.

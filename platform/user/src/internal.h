@@ -184,8 +184,17 @@ LRESULT DialogDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 void BackendInit();
 void BackendPresent(Window* top, const RECT* screen_rc);
 void BackendWindowChanged(Window* top);  // shown, hidden, moved, resized, Z order
-bool BackendPoll(bool wait, int timeout_ms);
-bool X11Snapshot(const std::string& host_path);  // the X window's own pixels read back  // reads host input into the queue; true when something came
+bool BackendPoll(bool wait, int timeout_ms);  // reads host input into the queue; true when something came
+bool X11Snapshot(const std::string& host_path);  // the X window's own pixels read back
+
+// A display the composed screen is shown on (the headless build has none).
+struct Backend {
+    virtual ~Backend() = default;
+    virtual void Present(Window* top, const RECT* rc) = 0;
+    virtual void Changed(Window* top) = 0;
+    virtual bool Poll(bool wait, int timeout_ms) = 0;
+};
+Backend* MakeX11Backend();  // nullptr when no display can be opened
 
 // idle work (test actions, the script runner); true when something was done
 bool RunIdleWork(Queue* q);

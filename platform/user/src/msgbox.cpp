@@ -125,13 +125,7 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
     std::string cap = caption ? caption : A936("错误");
 
     // layout in pixels
-    DlgTemplate t;
-    t.pixels = true;
-    t.font_size = 9;
-    t.font_face = A936("宋体");
-    t.caption = cap;
-    t.has_caption = true;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    DlgTemplate t = PixelDialog(cap, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
     if (type & (MB_TOPMOST | MB_SYSTEMMODAL)) t.exstyle |= WS_EX_TOPMOST;
     HFONT font = TemplateFont(t);
     HDC dc = GetDC(nullptr);

@@ -58,6 +58,8 @@ bool CreatePage(Sheet& s, int index) {
     return true;
 }
 
+bool Usable(HWND h) { return h && IsWindowVisible(h) && IsWindowEnabled(h); }
+
 HWND FirstTab(HWND page) {
     HWND f = GetNextDlgTabItem(page, nullptr, FALSE);
     return f;
@@ -91,7 +93,7 @@ bool Activate(Sheet& s, int index, int dir) {
             LRESULT d = SendMessageA(s.hwnd, DM_GETDEFID, 0, 0);
             if (HIWORD(d) == DC_HASDEFID) f = GetDlgItem(s.hwnd, LOWORD(d));
         }
-        if (f && IsWindowVisible(f) && IsWindowEnabled(f)) SetFocus(f);
+        if (Usable(f)) SetFocus(f);
         return true;
     }
     return false;
@@ -119,6 +121,7 @@ void Move(Sheet& s, bool next) {
 
 void SetButtons(Sheet& s, LPARAM flags) {
     HWND back = GetDlgItem(s.hwnd, ID_WIZBACK), next = GetDlgItem(s.hwnd, ID_WIZNEXT), fin = GetDlgItem(s.hwnd, ID_WIZFINISH);
+    HWND focus = GetFocus();
     EnableWindow(back, (flags & PSWIZB_BACK) != 0);
     bool finish = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
     if (finish) {
@@ -131,6 +134,11 @@ void SetButtons(Sheet& s, LPARAM flags) {
         EnableWindow(next, (flags & PSWIZB_NEXT) != 0);
         ShowWindow(next, SW_SHOW);
         SendMessageA(s.hwnd, DM_SETDEFID, ID_WIZNEXT, 0);
+    }
+    // a button that had the focus and is now hidden or disabled hands it to the default button
+    if (focus && (focus == back || focus == next || focus == fin) && !Usable(focus)) {
+        HWND def = finish ? fin : next;
+        if (Usable(def)) SetFocus(def);
     }
 }
 
@@ -277,16 +285,15 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA h) {
         s.page_h = std::max(s.page_h, (p.tmpl.cy * by + 4) / 8);
         s.pages.push_back(p);
     }
-    DlgTemplate t;
-    t.pixels = true;
-    t.font_size = s.pages[0].tmpl.font_size > 0 ? s.pages[0].tmpl.font_size : 9;
-    t.font_face = s.pages[0].tmpl.font_size > 0 ? s.pages[0].tmpl.font_face : A936("宋体");
-    t.caption = h->pszCaption && !IS_INTRESOURCE(h->pszCaption) ? h->pszCaption : "";
-    t.has_caption = true;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_CLIPCHILDREN;
+    // the sheet speaks in the first page's font
+    DlgTemplate t = PixelDialog(h->pszCaption && !IS_INTRESOURCE(h->pszCaption) ? h->pszCaption : "",
+                                WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN, s.page_w,
+                                s.page_h + kLine + kBh + kMargin);
+    if (s.pages[0].tmpl.font_size > 0) {
+        t.font_size = s.pages[0].tmpl.font_size;
+        t.font_face = s.pages[0].tmpl.font_face;
+    }
     t.exstyle = WS_EX_CONTROLPARENT;
-    t.cx = s.page_w;
-    t.cy = s.page_h + kLine + kBh + kMargin;
     int y = s.page_h + kLine;
     int xr = s.page_w - kMargin;
     auto button = [&](int id, const char* text, int x, DWORD style) {

@@ -326,6 +326,12 @@ void ClickAt(POINT pt) {
     InputToQueue(q, up);
 }
 
+void MoveMouse(POINT pt) {
+    Queue* q = CurrentQueue();
+    if (Window* t = TopAt(pt)) q = t->queue;
+    InputToQueue(q, InputEvent{WM_MOUSEMOVE, 0, pt});
+}
+
 bool Click(HWND hwnd) {
     RECT r;
     if (!GetWindowRect(hwnd, &r)) return false;

@@ -14,15 +14,6 @@
 
 namespace usr {
 
-struct Backend {
-    virtual ~Backend() = default;
-    virtual void Present(Window* top, const RECT* rc) = 0;
-    virtual void Changed(Window* top) = 0;
-    virtual bool Poll(bool wait, int timeout_ms) = 0;
-};
-
-bool X11Snapshot(const std::string& path);
-
 namespace {
 
 class X11 : public Backend {

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -28,7 +29,7 @@ const char* MsgName(UINT msg) {
         {WM_SETFOCUS, "SETFOCUS"}, {WM_KILLFOCUS, "KILLFOCUS"}, {WM_DESTROY, "DESTROY"}, {WM_NCDESTROY, "NCDESTROY"},
         {WM_PAINT, "PAINT"}, {WM_TIMER, "TIMER"}, {WM_USER + 1, "USER1"}, {WM_USER + 2, "USER2"},
         {WM_LBUTTONDOWN, "LBUTTONDOWN"}, {WM_LBUTTONUP, "LBUTTONUP"}, {WM_CLOSE, "CLOSE"}, {WM_ENABLE, "ENABLE"},
-        {WM_CHAR, "CHAR"}, {WM_KEYDOWN, "KEYDOWN"}};
+        {WM_CHAR, "CHAR"}, {WM_KEYDOWN, "KEYDOWN"}, {WM_MOUSEMOVE, "MOUSEMOVE"}};
     auto it = names.find(msg);
     return it == names.end() ? nullptr : it->second;
 }
@@ -75,4 +76,9 @@ int UserTest::IndexOf(const std::string& e, int from) {
     for (size_t i = size_t(from); i < g_log.size(); ++i)
         if (g_log[i] == e) return int(i);
     return -1;
+}
+
+long UserTest::ZPos(HWND top) {
+    auto order = ut::TopLevelWindows();
+    return std::find(order.begin(), order.end(), top) - order.begin();
 }

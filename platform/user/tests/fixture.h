@@ -23,6 +23,8 @@ protected:
                            int w = 200, int h = 100, int id = 0);
     static int Count(const std::string& entry);
     static int IndexOf(const std::string& entry, int from = 0);
+    // Place of a shown top-level window in the Z order, 0 = on top (past the end when not shown).
+    static long ZPos(HWND top);
     bool stalled_ = false;
 };
 

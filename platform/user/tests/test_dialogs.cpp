@@ -433,3 +433,48 @@ TEST_F(DialogTest, ControlChangesShowWithoutAMessageLoop) {
     ShowWindow(ok, SW_HIDE);
     EXPECT_EQ(dark(), 0);
 }
+
+TEST_F(DialogTest, MessageBoxCaptionIconAndOwner) {
+    HWND sheet = MakeWindow("sheet", WS_POPUP | WS_CAPTION | WS_VISIBLE, nullptr, 0, 100, 100, 500, 400);
+    HWND page = MakeWindow("page", WS_CHILD | WS_VISIBLE, sheet, 0, 0, 0, 400, 300, 1);
+    SetWindowPos(sheet, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    struct Case {
+        HWND owner;
+        const char* caption;
+        UINT type;
+        std::string want_caption;
+        COLORREF icon;  // colour in the icon's place, 0 = no icon there
+    };
+    const Case cases[] = {
+        {nullptr, "", MB_OK, "", 0},  // an empty caption stays empty
+        {nullptr, nullptr, MB_OK, A936("错误"), 0},
+        {page, "setup", MB_OK, "setup", 0},
+        {nullptr, "Error", MB_OK | MB_ICONERROR, "Error", 0xDC0000},
+        {page, "unwise", MB_OK | MB_ICONWARNING, "unwise", 0xFFD200},
+    };
+    for (const Case& c : cases) {
+        std::string caption;
+        COLORREF icon = 1;
+        bool owner_disabled = false, above_owner = false;
+        ut::WhenIdle([&] {
+            HWND box = GetActiveWindow();  // an ownerless box lies under the top-most sheet
+            caption = ut::Text(box);
+            gdi::Surface s = ut::WindowImage(box);
+            RECT wr;
+            GetWindowRect(box, &wr);
+            POINT p{22, 40};  // inside the icon, below its glyph
+            ClientToScreen(box, &p);
+            uint32_t px = s.at(p.x - wr.left, p.y - wr.top);
+            icon = px == s.at(2 + GetSystemMetrics(SM_CXDLGFRAME), s.height - 5) ? 0 : COLORREF(px);
+            owner_disabled = !IsWindowEnabled(sheet);
+            above_owner = ZPos(box) < ZPos(sheet);
+            ut::PressKeyName("Enter");
+        });
+        EXPECT_EQ(MessageBoxA(c.owner, "text", c.caption, c.type), IDOK);
+        EXPECT_EQ(caption, c.want_caption) << c.want_caption;
+        EXPECT_EQ(icon, c.icon) << c.want_caption;
+        EXPECT_EQ(owner_disabled, c.owner == page) << c.want_caption;
+        EXPECT_TRUE(above_owner || !c.owner) << c.want_caption;
+        EXPECT_TRUE(IsWindowEnabled(sheet));
+    }
+}

@@ -1,6 +1,9 @@
 // Windows, messages, Z order, painting, timers and input.
 #include "fixture.h"
 
+#include <algorithm>
+#include <functional>
+
 class WindowTest : public UserTest {};
 
 TEST_F(WindowTest, CreateShowDestroySendTheDocumentedSequence) {
@@ -74,23 +77,18 @@ TEST_F(WindowTest, ZOrderKeepsTopmostBandAndOwnedWindowsAboveOwners) {
     HWND owned = MakeWindow("owned", WS_POPUP | WS_VISIBLE, topmost);
     HWND b = MakeWindow("b", WS_POPUP | WS_VISIBLE, nullptr, 0, 400, 400);
     // b was made last but stays below the top-most band; the owned window rides above its owner
-    auto order = ut::TopLevelWindows();
-    auto pos = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
-    EXPECT_LT(pos(owned), pos(topmost));
-    EXPECT_LT(pos(topmost), pos(b));
+    EXPECT_LT(ZPos(owned), ZPos(topmost));
+    EXPECT_LT(ZPos(topmost), ZPos(b));
     SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    order = ut::TopLevelWindows();
-    EXPECT_LT(pos(topmost), pos(a));
-    EXPECT_LT(pos(a), pos(b));
+    EXPECT_LT(ZPos(topmost), ZPos(a));
+    EXPECT_LT(ZPos(a), ZPos(b));
     SetWindowPos(topmost, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    order = ut::TopLevelWindows();
-    EXPECT_LT(pos(owned), pos(topmost));
+    EXPECT_LT(ZPos(owned), ZPos(topmost));
     // a click on a lower window raises it only within its band
     ut::Click(b);
     ut::PumpUntilIdle();
-    order = ut::TopLevelWindows();
-    EXPECT_LT(pos(topmost), pos(b));
-    EXPECT_LT(pos(b), pos(a));
+    EXPECT_LT(ZPos(topmost), ZPos(b));
+    EXPECT_LT(ZPos(b), ZPos(a));
 }
 
 TEST_F(WindowTest, DisabledOrHiddenWindowsGetNoClicks) {
@@ -230,4 +228,143 @@ TEST_F(WindowTest, FocusSetWhileHiddenArrivesWhenShown) {
     EXPECT_EQ(GetActiveWindow(), other);
     SetActiveWindow(top);
     EXPECT_EQ(GetFocus(), b);
+}
+
+TEST_F(WindowTest, AnOwnerMadeTopmostTakesItsOwnedWindowsAlong) {
+    HWND sheet = MakeWindow("sheet", WS_POPUP | WS_VISIBLE);
+    HWND box = MakeWindow("box", WS_POPUP | WS_VISIBLE, sheet);
+    HWND backdrop = MakeWindow("backdrop", WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 0, 1024, 768);
+    SetWindowPos(sheet, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_LT(ZPos(box), ZPos(sheet));
+    EXPECT_LT(ZPos(sheet), ZPos(backdrop));
+    EXPECT_TRUE(GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // raising the backdrop (a click, HWND_TOP) keeps it under both
+    SetWindowPos(backdrop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ut::Click(backdrop);
+    ut::PumpUntilIdle();
+    EXPECT_LT(ZPos(box), ZPos(sheet));
+    EXPECT_LT(ZPos(sheet), ZPos(backdrop));
+}
+
+TEST_F(WindowTest, TimersKeepFiringWhileAMessageBoxIsUp) {
+    HWND form = MakeWindow("form", WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    SetTimer(form, 1, 1000, nullptr);
+    ut::PumpUntilIdle();
+    Log().clear();
+    // a second passes at each idle moment of the box's loop; the box is answered after three ticks
+    int idles = 0;
+    std::function<void()> second = [&] {
+        if (Count("form:TIMER") == 3) {
+            ut::Answer(A936("确定"));
+            return;
+        }
+        if (++idles > 10) return;
+        ut::AdvanceClock(1000);
+        ut::WhenIdle(second);
+    };
+    ut::WhenIdle(second);
+    EXPECT_EQ(MessageBoxA(form, A936("保存成功!"), "diary", MB_OK), IDOK);
+    EXPECT_EQ(Count("form:TIMER"), 3);
+    EXPECT_LE(idles, 4);
+    KillTimer(form, 1);
+}
+
+TEST_F(WindowTest, ModelessFormsShowHideAndComeBackWithTheirFocus) {
+    HWND main = MakeWindow("main", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, 0, 220, 140, 118, 330);
+    HWND form = MakeWindow("form", WS_POPUP | WS_CAPTION | WS_SYSMENU, nullptr, 0, 433, 134, 384, 340);
+    HWND date = MakeWindow("date", WS_CHILD | WS_VISIBLE, form, 0, 250, 5, 63, 21, 1);
+    HWND memo = MakeWindow("memo", WS_CHILD | WS_VISIBLE, form, 0, 8, 32, 361, 249, 2);
+    SetTimer(form, 1, 1000, nullptr);
+    // shown from the main window: the focus given while it was hidden arrives with the activation
+    SetFocus(memo);
+    ShowWindow(form, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), form);
+    EXPECT_EQ(GetFocus(), memo);
+    // both stay usable: a click on the main window activates it, one on the form brings its focus back
+    ut::Click(main);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_TRUE(IsWindowVisible(form));
+    EXPECT_TRUE(IsWindowEnabled(form));
+    ut::Click(date);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), form);
+    SetFocus(memo);
+    // closing the form only hides it: the main window is active again, the form's timer goes on
+    ShowWindow(form, SW_HIDE);
+    EXPECT_TRUE(IsWindow(form));
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_NE(GetFocus(), memo);
+    Log().clear();
+    ut::AdvanceClock(1000);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("form:TIMER"), 1);
+    ShowWindow(form, SW_SHOW);
+    EXPECT_EQ(GetFocus(), memo);
+    // bringing a shown form to the front activates it without showing it again
+    SetActiveWindow(main);
+    Log().clear();
+    BringWindowToTop(form);
+    EXPECT_EQ(GetActiveWindow(), form);
+    EXPECT_EQ(Count("form:SHOWWINDOW"), 0);
+    EXPECT_EQ(ut::TopLevelWindows().front(), form);
+    KillTimer(form, 1);
+}
+
+TEST_F(WindowTest, HoveringTellsTheWindowUnderTheMouseAndATipDoesNotTakeTheActivation) {
+    HWND main = MakeWindow("main", WS_POPUP | WS_CAPTION | WS_VISIBLE, nullptr, 0, 220, 140, 118, 330);
+    HWND button = MakeWindow("button", WS_CHILD | WS_VISIBLE, main, 0, 3, 0, 108, 60, 1);
+    SetFocus(main);
+    ut::PumpUntilIdle();
+    Log().clear();
+    RECT br;
+    GetWindowRect(button, &br);
+    POINT at{br.left + 20, br.top + 30};
+    ut::MoveMouse(at);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Log(), std::vector<std::string>{"button:MOUSEMOVE"});
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, at.x);
+    EXPECT_EQ(cursor.y, at.y);
+    EXPECT_EQ(WindowFromPoint(at), button);
+    // a tip window shown beside the mouse lies on top but leaves the activation and the focus alone
+    HWND tip = MakeWindow("tip", WS_POPUP | WS_BORDER, nullptr, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, at.x, at.y + 20, 80, 18);
+    ShowWindow(tip, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(ut::TopLevelWindows().front(), tip);
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_EQ(GetFocus(), main);
+    ShowWindow(tip, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), main);
+}
+
+TEST_F(WindowTest, StyleChangesReachTheFrame) {
+    // the caption taken away, then a resize: no caption and no frame are left
+    HWND backdrop = MakeWindow("SETUP", WS_POPUP | WS_CAPTION | WS_VISIBLE, nullptr, 0, 0, 0, 240, 180);
+    SetWindowLongA(backdrop, GWL_STYLE, GetWindowLongA(backdrop, GWL_STYLE) & ~WS_CAPTION);
+    SetWindowPos(backdrop, HWND_TOP, 0, 0, 1024, 768, SWP_NOMOVE);
+    RECT cr, wr;
+    GetClientRect(backdrop, &cr);
+    GetWindowRect(backdrop, &wr);
+    EXPECT_EQ(cr.right, 1024);
+    EXPECT_EQ(cr.bottom, 768);
+    POINT origin{0, 0};
+    ClientToScreen(backdrop, &origin);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+    EXPECT_EQ(wr.right - wr.left, 1024);
+    // a minimise box added without a frame-change flag is there at once
+    HWND sheet = MakeWindow("sheet", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, 0, 300, 200, 300, 200);
+    SetWindowLongA(sheet, GWL_STYLE, GetWindowLongA(sheet, GWL_STYLE) | WS_MINIMIZEBOX);
+    ut::PumpUntilIdle();
+    GetWindowRect(sheet, &wr);
+    POINT top_left{0, 0};
+    ClientToScreen(sheet, &top_left);
+    int frame = top_left.x - wr.left;
+    POINT min_box{wr.right - frame - 18 - 9, top_left.y - GetSystemMetrics(SM_CYCAPTION) / 2};
+    EXPECT_EQ(SendMessageA(sheet, WM_NCHITTEST, 0, MAKELPARAM(min_box.x, min_box.y)), HTMINBUTTON);
+    ut::ClickAt(min_box);
+    ut::PumpUntilIdle();
+    EXPECT_TRUE(IsIconic(sheet));
 }

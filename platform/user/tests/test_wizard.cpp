@@ -19,6 +19,7 @@ struct Wiz {
     HWND sheet = nullptr;
     std::function<void(HWND page, int index)> on_set;  // replaces the buttons PSN_SETACTIVE posts
     std::function<void(HWND page, int index)> on_paint;  // runs between BeginPaint and EndPaint
+    std::function<bool(HWND page)> ask_cancel;  // answers PSN_QUERYCANCEL: true = stay
 };
 Wiz* g_w;
 
@@ -55,7 +56,10 @@ INT_PTR CALLBACK PageProc(HWND h, UINT m, WPARAM, LPARAM lp) {
     case PSN_WIZNEXT: g_w->log.push_back("next" + n); r = page == g_w->veto_next_on ? -1 : 0; break;
     case PSN_WIZBACK: g_w->log.push_back("back" + n); break;
     case PSN_WIZFINISH: g_w->log.push_back("finish" + n); break;
-    case PSN_QUERYCANCEL: g_w->log.push_back("cancel" + n); r = g_w->refuse_cancel; break;
+    case PSN_QUERYCANCEL:
+        g_w->log.push_back("cancel" + n);
+        r = g_w->ask_cancel ? g_w->ask_cancel(h) : g_w->refuse_cancel;
+        break;
     default: return FALSE;
     }
     SetWindowLongPtrA(h, DWLP_MSGRESULT, r);
@@ -220,8 +224,10 @@ TEST_F(WizardTest, PostedButtonStatesAndTheDefaultButton) {
             ut::PressKeyName("Esc");  // Esc still reaches the sheet without a focused control
         },
         [&] {
+            SendMessageA(w.sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_NEXT);
+            SetFocus(GetDlgItem(w.sheet, ID_WIZNEXT));
             SendMessageA(w.sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_FINISH);
-            ut::PressKeyName("Enter");  // the default button is now the enabled Finish
+            ut::PressKeyName("Enter");  // the focused Next made way for Finish, which Enter presses
         },
     });
     EXPECT_EQ(r, 1);
@@ -299,9 +305,7 @@ TEST_F(WizardTest, APageThatPaintsCanAskAndMoveTheSheetOn) {
         if (index != 1 || answer) return;
         ut::WhenIdle([&] {
             sheet_disabled = !IsWindowEnabled(w.sheet);
-            auto order = ut::TopLevelWindows();
-            auto at = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
-            box_above_sheet = at(ut::ActiveModal()) < at(w.sheet);
+            box_above_sheet = ZPos(ut::ActiveModal()) < ZPos(w.sheet);
             ut::Answer(A936("确定"));
         });
         answer = MessageBoxA(page, A936("创建 unwise.exe 失败!"), "setup", MB_OK);
@@ -387,9 +391,7 @@ TEST_F(WizardTest, AMessageFilterSeesWhatTheSheetsLoopTakesAndCanSwallowIt) {
              ut::Click(g_backdrop);
          },
          [&] {
-             auto order = ut::TopLevelWindows();
-             auto at = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
-             sheet_above = at(w.sheet) < at(g_backdrop);  // the click did not lift the backdrop over the sheet
+             sheet_above = ZPos(w.sheet) < ZPos(g_backdrop);  // the click did not lift the backdrop over the sheet
              KillTimer(g_backdrop, 3);
              ut::Answer(A936("取消"));
          }},
@@ -406,4 +408,32 @@ TEST_F(WizardTest, AMessageFilterSeesWhatTheSheetsLoopTakesAndCanSwallowIt) {
             e != "backdrop:SETFOCUS" && e != "backdrop:KILLFOCUS")
             got.push_back(e);
     EXPECT_EQ(got, std::vector<std::string>{"backdrop:PAINT"});
+}
+
+TEST_F(WizardTest, TheCancelQuestionIsABoxOverTheSheet) {
+    Wiz w;
+    g_w = &w;
+    std::vector<std::string> seen;
+    auto close_box = [&] {
+        seen.push_back(IsWindowEnabled(w.sheet) && IsWindowVisible(w.sheet) ? "back" : "gone");
+        ut::ClickClose(w.sheet);  // answered Yes: the wizard ends
+    };
+    w.ask_cancel = [&](HWND page) {
+        ut::WhenIdle([&] {
+            seen.push_back(std::string(IsWindowEnabled(w.sheet) ? "sheet enabled" : "sheet disabled") +
+                           (ZPos(ut::ActiveModal()) < ZPos(w.sheet) ? ", box above" : ", box below"));
+            bool first = seen.size() == 1;
+            ut::Answer(first ? A936("否(N)") : A936("是(Y)"));
+            if (first) ut::WhenIdle(close_box);
+        });
+        return MessageBoxA(page, A936("安装程序尚未进行,您真得要取消安装吗?"), "setup", MB_YESNO) == IDNO;
+    };
+    INT_PTR r = RunWizard({[&] {
+        SetWindowPos(w.sheet, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ut::PressKeyName("Esc");  // answered No: the wizard stays
+    }});
+    EXPECT_EQ(r, 0);
+    std::vector<std::string> want = {"sheet disabled, box above", "back", "sheet disabled, box above"};
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"set0", "cancel0", "cancel0"}));
 }
