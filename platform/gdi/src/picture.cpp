@@ -76,6 +76,14 @@ private:
     std::atomic<ULONG> refs_{1};
 };
 
+// A value to the caller's *out.
+template <class T>
+HRESULT give(std::type_identity_t<T> value, T* out) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 // The block a stream and its clones share.
 struct Shared {
     HGLOBAL h = nullptr;
@@ -246,26 +254,10 @@ public:
         *ph = reinterpret_cast<OLE_HANDLE>(handle_);
         return S_OK;
     }
-    HRESULT get_hPal(OLE_HANDLE* ph) override {
-        if (!ph) return E_POINTER;
-        *ph = 0;
-        return S_OK;
-    }
-    HRESULT get_Type(SHORT* pt) override {
-        if (!pt) return E_POINTER;
-        *pt = type_;
-        return S_OK;
-    }
-    HRESULT get_Width(OLE_XSIZE_HIMETRIC* pw) override {
-        if (!pw) return E_POINTER;
-        *pw = himetric(img_.w);
-        return S_OK;
-    }
-    HRESULT get_Height(OLE_YSIZE_HIMETRIC* ph) override {
-        if (!ph) return E_POINTER;
-        *ph = himetric(img_.h);
-        return S_OK;
-    }
+    HRESULT get_hPal(OLE_HANDLE* ph) override { return give(0, ph); }
+    HRESULT get_Type(SHORT* pt) override { return give(type_, pt); }
+    HRESULT get_Width(OLE_XSIZE_HIMETRIC* pw) override { return give(himetric(img_.w), pw); }
+    HRESULT get_Height(OLE_YSIZE_HIMETRIC* ph) override { return give(himetric(img_.h), ph); }
 
     HRESULT Render(HDC hdc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc, OLE_YPOS_HIMETRIC ySrc,
                    OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc, LPCRECT) override {
@@ -286,25 +278,13 @@ public:
     }
 
     HRESULT set_hPal(OLE_HANDLE) override { return E_NOTIMPL; }
-    HRESULT get_CurDC(HDC* ph) override {
-        if (!ph) return E_POINTER;
-        *ph = nullptr;
-        return S_OK;
-    }
+    HRESULT get_CurDC(HDC* ph) override { return give(nullptr, ph); }
     HRESULT SelectPicture(HDC, HDC*, OLE_HANDLE*) override { return E_NOTIMPL; }
-    HRESULT get_KeepOriginalFormat(BOOL* pk) override {
-        if (!pk) return E_POINTER;
-        *pk = FALSE;
-        return S_OK;
-    }
+    HRESULT get_KeepOriginalFormat(BOOL* pk) override { return give(FALSE, pk); }
     HRESULT put_KeepOriginalFormat(BOOL) override { return S_OK; }
     HRESULT PictureChanged() override { return S_OK; }
     HRESULT SaveAsFile(IStream*, BOOL, LONG*) override { return E_NOTIMPL; }
-    HRESULT get_Attributes(DWORD* pa) override {
-        if (!pa) return E_POINTER;
-        *pa = transparent_ ? PICTURE_TRANSPARENT : 0;
-        return S_OK;
-    }
+    HRESULT get_Attributes(DWORD* pa) override { return give(transparent_ ? PICTURE_TRANSPARENT : 0, pa); }
 
 private:
     Image img_;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "bytes.h"
 #include "canvas.h"
 #include "cp936.h"
 #include "resources.h"
@@ -13,17 +14,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using PixelFn = std::function<uint32_t(int x, int y)>;  // 0xAARRGGBB; alpha 0 = transparent
-
-void put16(Bytes& b, unsigned v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
 
 // An icon image as a DIB: colour bits at bpp (palette of the colours met, for bpp <= 8), then the AND mask.
 Bytes dibImage(int w, int h, int bpp, const PixelFn& px, bool withAlpha = false) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <vector>
+#include "bytes.h"
 #include "canvas.h"
 #include "olectl.h"
 #include "winbase.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using PixelFn = std::function<uint32_t(int x, int y)>;  // 0x00RRGGBB
 
 // Top half red, bottom half blue.
@@ -50,15 +50,6 @@ Bytes jpegBytes(int w, int h, const PixelFn& px) {
     Bytes b(out, out + size);
     free(out);
     return b;
-}
-
-void put16(Bytes& b, unsigned v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
 }
 
 // A BMP file at bpp (palette of the colours met for bpp <= 8), bottom-up or top-down.

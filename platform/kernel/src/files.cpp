@@ -65,6 +65,16 @@ bool resolve_or_fail(const char* path, Resolved& r) {
 
 DWORD missing_error(const Resolved& r) { return r.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND; }
 
+// Resolves a path that must name an existing entry; false, with the error set, otherwise.
+bool resolve_existing(const char* path, Resolved& r) {
+    if (!resolve_or_fail(path, r)) return false;
+    if (!r.exists) {
+        SetLastError(missing_error(r));
+        return false;
+    }
+    return true;
+}
+
 bool read_only(const Resolved& r) {
     return r.exists && (kint::stored_attributes(r.host, r.st) & FILE_ATTRIBUTE_READONLY);
 }
@@ -366,11 +376,7 @@ bool close_file(KObject* o) {
 
 DWORD GetFileAttributesA(LPCSTR lpFileName) {
     Resolved r;
-    if (!resolve_or_fail(lpFileName, r)) return INVALID_FILE_ATTRIBUTES;
-    if (!r.exists) {
-        SetLastError(missing_error(r));
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (!resolve_existing(lpFileName, r)) return INVALID_FILE_ATTRIBUTES;
     if (r.trailing_sep && !r.is_dir) {
         SetLastError(ERROR_INVALID_NAME);
         return INVALID_FILE_ATTRIBUTES;
@@ -403,11 +409,7 @@ BOOL GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS level, LPVOI
 
 BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
     Resolved r;
-    if (!resolve_or_fail(lpFileName, r)) return FALSE;
-    if (!r.exists) {
-        SetLastError(missing_error(r));
-        return FALSE;
-    }
+    if (!resolve_existing(lpFileName, r)) return FALSE;
     kint::Gate gate;
     if (!kint::store_attributes(r.host, r.st, dwFileAttributes)) {
         SetLastError(kint::win_error(errno));
@@ -438,11 +440,7 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
 
 BOOL RemoveDirectoryA(LPCSTR lpPathName) {
     Resolved r;
-    if (!resolve_or_fail(lpPathName, r)) return FALSE;
-    if (!r.exists) {
-        SetLastError(missing_error(r));
-        return FALSE;
-    }
+    if (!resolve_existing(lpPathName, r)) return FALSE;
     if (!r.is_dir) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
@@ -474,11 +472,7 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
 
 BOOL DeleteFileA(LPCSTR lpFileName) {
     Resolved r;
-    if (!resolve_or_fail(lpFileName, r)) return FALSE;
-    if (!r.exists) {
-        SetLastError(missing_error(r));
-        return FALSE;
-    }
+    if (!resolve_existing(lpFileName, r)) return FALSE;
     if (r.is_dir || r.trailing_sep) {
         SetLastError(r.is_dir ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME);
         return FALSE;

@@ -68,24 +68,26 @@ Gate::~Gate() {
 
 namespace {
 constexpr off_t kShareBase = (off_t)1 << 62;
-}
 
-bool share_byte_held(int fd, ShareByte b) {
+// A lock of the given type on the one byte b.
+struct flock share_lock(short type, ShareByte b) {
     struct flock fl {};
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = kShareBase + (off_t)b;
     fl.l_len = 1;
+    return fl;
+}
+}  // namespace
+
+bool share_byte_held(int fd, ShareByte b) {
+    struct flock fl = share_lock(F_WRLCK, b);
     if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;  // no locks on this file system: nothing held
     return fl.l_type != F_UNLCK;
 }
 
 bool share_take(int fd, ShareByte b) {
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kShareBase + (off_t)b;
-    fl.l_len = 1;
+    struct flock fl = share_lock(F_RDLCK, b);
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 

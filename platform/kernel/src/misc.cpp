@@ -65,23 +65,20 @@ void to_systemtime(const struct tm& t, long ms, LPSYSTEMTIME st) {
     st->wSecond = (WORD)t.tm_sec;
     st->wMilliseconds = (WORD)ms;
 }
+
+// The time now, broken down by breakdown (localtime_r or gmtime_r).
+void now(struct tm* (*breakdown)(const time_t*, struct tm*), LPSYSTEMTIME st) {
+    struct timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm t {};
+    breakdown(&ts.tv_sec, &t);
+    to_systemtime(t, ts.tv_nsec / 1000000L, st);
+}
 }  // namespace
 
-void GetLocalTime(LPSYSTEMTIME st) {
-    struct timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm t {};
-    localtime_r(&ts.tv_sec, &t);
-    to_systemtime(t, ts.tv_nsec / 1000000L, st);
-}
+void GetLocalTime(LPSYSTEMTIME st) { now(localtime_r, st); }
 
-void GetSystemTime(LPSYSTEMTIME st) {
-    struct timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm t {};
-    gmtime_r(&ts.tv_sec, &t);
-    to_systemtime(t, ts.tv_nsec / 1000000L, st);
-}
+void GetSystemTime(LPSYSTEMTIME st) { now(gmtime_r, st); }
 
 BOOL FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st) {
     if (!ft || !st) return FALSE;
@@ -488,13 +485,17 @@ size_t _mbslen(const unsigned char* s) {
     return n;
 }
 
+namespace {
+// Whether the character at s is c: a single byte, or a double-byte character as lead << 8 | trail.
+bool char_is(const unsigned char* s, unsigned int c) {
+    if (lead(*s) && s[1]) return c > 0xFF && (unsigned)((s[0] << 8) | s[1]) == c;
+    return c <= 0xFF && *s == c;
+}
+}  // namespace
+
 unsigned char* _mbschr(const unsigned char* s, unsigned int c) {
     for (;; s = _mbsinc(s)) {
-        if (lead(*s) && s[1]) {
-            if (c > 0xFF && (unsigned)((s[0] << 8) | s[1]) == c) return const_cast<unsigned char*>(s);
-            continue;
-        }
-        if (c <= 0xFF && *s == c) return const_cast<unsigned char*>(s);
+        if (char_is(s, c)) return const_cast<unsigned char*>(s);
         if (!*s) return nullptr;
     }
 }
@@ -502,11 +503,7 @@ unsigned char* _mbschr(const unsigned char* s, unsigned int c) {
 unsigned char* _mbsrchr(const unsigned char* s, unsigned int c) {
     const unsigned char* found = nullptr;
     for (;; s = _mbsinc(s)) {
-        if (lead(*s) && s[1]) {
-            if (c > 0xFF && (unsigned)((s[0] << 8) | s[1]) == c) found = s;
-            continue;
-        }
-        if (c <= 0xFF && *s == c) found = s;
+        if (char_is(s, c)) found = s;
         if (!*s) return const_cast<unsigned char*>(found);
     }
 }

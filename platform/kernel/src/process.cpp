@@ -39,7 +39,12 @@ struct ProcObj : kint::KObject {
     std::mutex mu;
 };
 
-ProcObj* proc_of(HANDLE h) { return static_cast<ProcObj*>(kint::lookup_handle(h, kint::KObject::Process)); }
+// The process behind h; null, with ERROR_INVALID_HANDLE set, when h is none.
+ProcObj* proc_of(HANDLE h) {
+    auto* p = static_cast<ProcObj*>(kint::lookup_handle(h, kint::KObject::Process));
+    if (!p) SetLastError(ERROR_INVALID_HANDLE);
+    return p;
+}
 
 void record(ProcObj* p, int status) {
     p->done = true;
@@ -277,10 +282,7 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
 
 DWORD WaitForSingleObject(HANDLE h, DWORD ms) {
     ProcObj* p = proc_of(h);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
+    if (!p) return WAIT_FAILED;
     if (ms == INFINITE) {
         poll(p, true);
         return WAIT_OBJECT_0;
@@ -296,8 +298,9 @@ DWORD WaitForSingleObject(HANDLE h, DWORD ms) {
 
 BOOL GetExitCodeProcess(HANDLE h, LPDWORD code) {
     ProcObj* p = proc_of(h);
-    if (!p || !code) {
-        SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    if (!p) return FALSE;
+    if (!code) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     poll(p, false);
@@ -308,10 +311,7 @@ BOOL GetExitCodeProcess(HANDLE h, LPDWORD code) {
 
 BOOL TerminateProcess(HANDLE h, UINT code) {
     ProcObj* p = proc_of(h);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (!p) return FALSE;
     std::lock_guard<std::mutex> lock(p->mu);
     if (p->done) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -327,10 +327,7 @@ DWORD GetCurrentProcessId() { return (DWORD)getpid(); }
 
 DWORD GetProcessId(HANDLE h) {
     ProcObj* p = proc_of(h);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
+    if (!p) return 0;
     return (DWORD)p->pid;
 }
 

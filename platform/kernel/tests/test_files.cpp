@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "helpers.h"
 #include "internal.h"
 #include "scoped_root.h"
 #include "vfs.h"
+#include "win_files.h"
 #include "winbase.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cp936.h"
-#include "helpers.h"
 #include "scoped_root.h"
+#include "win_files.h"
 #include "winbase.h"
 
 namespace {

@@ -5,26 +5,17 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
-#include "helpers.h"
 #include "kernel.h"
 #include "resources.h"
 #include "scoped_root.h"
 #include "vfs.h"
+#include "win_files.h"
 #include "winbase.h"
 
 namespace {
 
 class Modules : public RootTest {};
-
-std::string slurp_host(const std::string& host) {
-    std::ifstream in(host, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool import_host_file(const std::string& host, const std::string& win) {
     std::string z;
@@ -66,7 +57,7 @@ TEST_F(Modules, LibrariesWithAndWithoutTheExport) {
     auto entry = reinterpret_cast<int (*)()>(GetProcAddress(reg, "DllRegisterServer"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry(), 0);
-    EXPECT_EQ(slurp_host(log), "registered\n");
+    EXPECT_EQ(host_file(log), "registered\n");
     char name[MAX_PATH];
     ASSERT_GT(GetModuleFileNameA(reg, name, sizeof name), 0u);
     EXPECT_STREQ(name, "C:\\ctl\\Reg.ocx");
@@ -100,7 +91,7 @@ TEST_F(Modules, ResourcesByTypeAndName) {
     // A file's bytes compiled in by the build.
     HRSRC r = FindResourceA(nullptr, MAKEINTRESOURCE(138), "EXE");
     ASSERT_NE(r, nullptr);
-    std::string expect = slurp_host(KERNEL_TEST_DATA "/payload.bin");
+    std::string expect = host_file(KERNEL_TEST_DATA "/payload.bin");
     ASSERT_EQ(SizeofResource(nullptr, r), expect.size());
     const void* bytes = LockResource(LoadResource(nullptr, r));
     ASSERT_NE(bytes, nullptr);

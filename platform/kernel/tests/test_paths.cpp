@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "cp936.h"
-#include "helpers.h"
 #include "scoped_root.h"
 #include "vfs.h"
+#include "win_files.h"
 #include "winbase.h"
 
 namespace fs = std::filesystem;

@@ -12,30 +12,10 @@
 #include "afx.h"
 #include "cp936.h"
 #include "scoped_root.h"
+// Whole-file helpers that go through the system calls, not through the classes under test.
+#include "win_files.h"
 
 namespace {
-
-// Whole-file helpers that go through the system calls, not through the classes under test.
-bool put(const char* path, const std::string& bytes) {
-    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD w = 0;
-    BOOL ok = WriteFile(h, bytes.data(), (DWORD)bytes.size(), &w, nullptr);
-    return CloseHandle(h) && ok && w == bytes.size();
-}
-
-std::string get(const char* path) {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string out;
-    char buf[4096];
-    DWORD n = 0;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-    CloseHandle(h);
-    return out;
-}
-
-bool exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 using FileTest = RootTest;
 
@@ -61,7 +41,7 @@ TEST_F(FileTest, OpenModesCreateTruncateAndKeep) {
         SCOPED_TRACE(c.name);
         DeleteFileA(p);
         if (c.existing) {
-            ASSERT_TRUE(put(p, "abcdef"));
+            ASSERT_TRUE(put_file(p, "abcdef"));
         }
         CFile f;
         CFileException e;
@@ -77,7 +57,7 @@ TEST_F(FileTest, OpenModesCreateTruncateAndKeep) {
             EXPECT_EQ(e.m_lOsError, ERROR_FILE_NOT_FOUND);
             EXPECT_EQ(f.GetError(), (DWORD)ERROR_FILE_NOT_FOUND);
         }
-        EXPECT_EQ(get(p), c.after);
+        EXPECT_EQ(get_file(p), c.after);
     }
 }
 
@@ -101,7 +81,7 @@ TEST_F(FileTest, OpenFailures) {
 
 TEST_F(FileTest, ShareModes) {
     const char* p = "C:\\shared.bin";
-    ASSERT_TRUE(put(p, "data"));
+    ASSERT_TRUE(put_file(p, "data"));
     struct Case {
         UINT first, second;
         bool second_opens;
@@ -133,14 +113,14 @@ TEST_F(FileTest, ShareModes) {
 
 TEST_F(FileTest, ReadOnlyAttributeRefusesWriting) {
     const char* p = "C:\\ro.txt";
-    ASSERT_TRUE(put(p, "keep"));
+    ASSERT_TRUE(put_file(p, "keep"));
     ASSERT_TRUE(SetFileAttributesA(p, FILE_ATTRIBUTE_READONLY));
     CFile f;
     CFileException e;
     EXPECT_FALSE(f.Open(p, CFile::modeWrite, &e));
     EXPECT_EQ(e.m_cause, CFileException::accessDenied);
     EXPECT_FALSE(f.Open(p, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &e));
-    EXPECT_EQ(get(p), "keep");
+    EXPECT_EQ(get_file(p), "keep");
     ASSERT_TRUE(f.Open(p, CFile::modeRead | CFile::shareDenyNone));
     char buf[8] = {};
     EXPECT_EQ(f.Read(buf, sizeof buf), 4u);
@@ -151,7 +131,7 @@ TEST_F(FileTest, ReadOnlyAttributeRefusesWriting) {
 
 TEST_F(FileTest, FailuresAreResultsNotThrows) {
     const char* p = "C:\\r.txt";
-    ASSERT_TRUE(put(p, "abc"));
+    ASSERT_TRUE(put_file(p, "abc"));
     CFile f;
     char buf[4];
     // Nothing open.
@@ -168,7 +148,7 @@ TEST_F(FileTest, FailuresAreResultsNotThrows) {
     EXPECT_EQ(f.GetError(), (DWORD)ERROR_ACCESS_DENIED);
     EXPECT_TRUE(f.Write("", 0));  // nothing to write is no failure
     f.Close();
-    EXPECT_EQ(get(p), "abc");
+    EXPECT_EQ(get_file(p), "abc");
     // Reading a file opened for writing only.
     ASSERT_TRUE(f.Open(p, CFile::modeWrite));
     EXPECT_EQ(f.Read(buf, 4), 0u);
@@ -221,12 +201,12 @@ TEST_F(FileTest, SeekLengthPosition) {
     EXPECT_EQ(f.GetFilePath(), "C:\\s.bin");
     EXPECT_EQ(f.GetFileName(), "s.bin");
     f.Close();
-    EXPECT_EQ(get(p), "0123");
+    EXPECT_EQ(get_file(p), "0123");
 }
 
 TEST_F(FileTest, StatusRemoveRename) {
     ASSERT_TRUE(CreateDirectoryA("C:\\Dir", nullptr));
-    ASSERT_TRUE(put("C:\\Dir\\a.txt", std::string(1234, 'a')));
+    ASSERT_TRUE(put_file("C:\\Dir\\a.txt", std::string(1234, 'a')));
     time_t now = time(nullptr);
 
     CFileStatus st;
@@ -271,7 +251,7 @@ TEST_F(FileTest, StdioLogLinesRoundTrip) {
             ASSERT_TRUE(log.WriteString(CString(line) + "\r\n"));
         EXPECT_TRUE(log.Close());
     }
-    EXPECT_EQ(get(p), "[FILELIST]\r\r\nC:\\App\\a.exe\r\r\n\r\r\n[TYPELIST]\r\r\n");
+    EXPECT_EQ(get_file(p), "[FILELIST]\r\r\nC:\\App\\a.exe\r\r\n\r\r\n[TYPELIST]\r\r\n");
 
     CStdioFile in;
     ASSERT_TRUE(in.Open(p, CFile::modeRead));
@@ -311,7 +291,7 @@ TEST_F(FileTest, StdioTextAndBinaryReading) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        ASSERT_TRUE(put(p, c.bytes));
+        ASSERT_TRUE(put_file(p, c.bytes));
         CStdioFile f;
         ASSERT_TRUE(f.Open(p, CFile::modeRead | CFile::shareDenyNone | c.type));
         std::vector<std::string> got;
@@ -322,7 +302,7 @@ TEST_F(FileTest, StdioTextAndBinaryReading) {
     // A CR LF pair split across the read buffer still reads as one line end.
     std::string big(4095, 'q');
     big += "\r\nend\r\n";
-    ASSERT_TRUE(put(p, big));
+    ASSERT_TRUE(put_file(p, big));
     CStdioFile f;
     ASSERT_TRUE(f.Open(p, CFile::modeRead));
     ASSERT_TRUE(f.ReadString(line));
@@ -360,14 +340,14 @@ TEST_F(FileTest, StdioWriteTranslationAndMixedUse) {
     // Writing after a buffered read lands at the logical position.
     ASSERT_TRUE(f.WriteString("TWO"));
     f.Close();
-    EXPECT_EQ(get(p), "one\r\nTWO\r\n3\r\n");
+    EXPECT_EQ(get_file(p), "one\r\nTWO\r\n3\r\n");
 
     CStdioFile b;
     ASSERT_TRUE(b.Open(p, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary));
     EXPECT_FALSE(b.IsTextMode());
     ASSERT_TRUE(b.WriteString("a\nb\r\n"));
     b.Close();
-    EXPECT_EQ(get(p), "a\nb\r\n");
+    EXPECT_EQ(get_file(p), "a\nb\r\n");
 
     // A log that cannot be opened: missing, a folder, or held exclusively.
     CStdioFile r;
@@ -384,12 +364,12 @@ TEST_F(FileTest, StdioWriteTranslationAndMixedUse) {
 
 void make_tree() {
     ASSERT_TRUE(CreateDirectoryA("C:\\T", nullptr));
-    ASSERT_TRUE(put("C:\\T\\a.txt", "1"));
-    ASSERT_TRUE(put("C:\\T\\noext", "22"));
+    ASSERT_TRUE(put_file("C:\\T\\a.txt", "1"));
+    ASSERT_TRUE(put_file("C:\\T\\noext", "22"));
     ASSERT_TRUE(CreateDirectoryA("C:\\T\\sub", nullptr));
-    ASSERT_TRUE(put("C:\\T\\sub\\b.dat", "333"));
+    ASSERT_TRUE(put_file("C:\\T\\sub\\b.dat", "333"));
     ASSERT_TRUE(CreateDirectoryA("C:\\T\\sub\\deep", nullptr));
-    ASSERT_TRUE(put("C:\\T\\sub\\deep\\c", "4444"));
+    ASSERT_TRUE(put_file("C:\\T\\sub\\deep\\c", "4444"));
     ASSERT_TRUE(CreateDirectoryA("C:\\T\\empty", nullptr));
 }
 
@@ -492,7 +472,7 @@ TEST_F(FileTest, FindPathsWithDoubleByteNames) {
     // The folder's name ends in D5 5C: its last byte is no separator.
     CString dir = A936("C:\\誠");
     ASSERT_TRUE(CreateDirectoryA(dir, nullptr));
-    ASSERT_TRUE(put(dir + "\\x.txt", "x"));
+    ASSERT_TRUE(put_file(LPCSTR(dir + "\\x.txt"), "x"));
     CFileFind ff;
     ASSERT_TRUE(ff.FindFile(dir + "\\*.txt"));
     EXPECT_FALSE(ff.FindNextFile());
@@ -501,7 +481,7 @@ TEST_F(FileTest, FindPathsWithDoubleByteNames) {
     EXPECT_EQ(ff.GetFileTitle(), "x");
 
     // The drive root as the folder.
-    ASSERT_TRUE(put("C:\\top.txt", ""));
+    ASSERT_TRUE(put_file("C:\\top.txt", ""));
     ASSERT_TRUE(ff.FindFile("C:\\top.*"));
     ff.FindNextFile();
     EXPECT_EQ(ff.GetFilePath(), "C:\\top.txt");

@@ -63,6 +63,26 @@ const std::string& pair_utf8(unsigned char lead, unsigned char trail) {
 
 const char kHex[] = "0123456789abcdef";
 
+// The backslash escapes of quoted texts: a character, and the letter that stands for it after the backslash.
+struct Escape {
+    char ch, letter;
+};
+constexpr Escape kEscapes[] = {{'\\', '\\'}, {'"', '"'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+
+// The letter of c's escape; 0 when c has none.
+char escape_letter(unsigned char c) {
+    for (const Escape& e : kEscapes)
+        if ((unsigned char)e.ch == c) return e.letter;
+    return 0;
+}
+
+// The character an escape letter stands for; 0 when it stands for none.
+char escaped_char(char letter) {
+    for (const Escape& e : kEscapes)
+        if (e.letter == letter) return e.ch;
+    return 0;
+}
+
 void put_hex_byte(std::string& out, char prefix1, char prefix2, unsigned char c) {
     if (prefix1) out += prefix1;
     if (prefix2) out += prefix2;
@@ -91,13 +111,10 @@ void encode(std::string& out, std::string_view s, bool quoted) {
             continue;
         }
         if (quoted) {
-            switch (c) {
-            case '\\': out += "\\\\"; continue;
-            case '"': out += "\\\""; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            default: break;
+            if (char letter = escape_letter(c)) {
+                out += '\\';
+                out += letter;
+                continue;
             }
             if (c < 0x20 || c == 0x7F)
                 put_hex_byte(out, '\\', 'x', c);
@@ -159,20 +176,15 @@ bool decode_quoted(std::string_view s, size_t& pos, std::string& out) {
         if (pos + 1 >= s.size()) return false;
         char e = s[pos + 1];
         pos += 2;
-        switch (e) {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'x': {
+        if (char ch = escaped_char(e)) {
+            out += ch;
+        } else if (e == 'x') {
             unsigned char b;
             if (!read_hex_byte(s, pos, b)) return false;
             out += (char)b;
             pos += 2;
-            break;
-        }
-        default: return false;
+        } else {
+            return false;
         }
     }
     return false;

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -16,16 +15,10 @@
 #include "scoped_root.h"
 #include "store.h"
 #include "vfs.h"
+#include "win_files.h"
 #include "winreg.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 LONG set_value(HKEY root, const char* path, const char* name, DWORD type, const std::string& data) {
     HKEY k;
@@ -89,7 +82,7 @@ TEST_F(RegistryFile, EveryByteSurvivesTheTextForm) {
     RegCloseKey(k);
 
     // The file is readable text: the Chinese text appears as UTF-8, the path as written.
-    std::string text = slurp(regstore::file_path());
+    std::string text = host_file(regstore::file_path());
     EXPECT_NE(std::string::npos, text.find("[HKEY_CURRENT_USER\\Software\\Bytes]"));
     EXPECT_NE(std::string::npos, text.find("\"chinese\"=sz:\"\xe7\xa4\xba\xe4\xbe\x8b\xe5\x85\xac\xe5\x8f\xb8\""));
     EXPECT_NE(std::string::npos, text.find("\"dword\"=dword:8000002a"));
@@ -115,7 +108,7 @@ TEST_F(RegistryFile, BrokenFileIsReportedAndLeftAlone) {
         EXPECT_EQ(ERROR_REGISTRY_CORRUPT, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Y", 0, nullptr, 0,
                                                           KEY_ALL_ACCESS, nullptr, &k, nullptr))
             << b;
-        EXPECT_EQ(b, slurp(regstore::file_path()));
+        EXPECT_EQ(b, host_file(regstore::file_path()));
     }
 }
 
@@ -157,7 +150,7 @@ TEST_F(RegistryFile, ConcurrentWritersLoseNothingAndReadersNeverSeeAHalfFile) {
     const std::string path = regstore::file_path();
     std::thread reader([&] {
         while (!done) {
-            std::string text = slurp(path);
+            std::string text = host_file(path);
             ++reads;
             regstore::Tree tree;
             if (text.size() < big.size() || text.compare(text.size() - 6, 6, "; end\n") != 0 ||

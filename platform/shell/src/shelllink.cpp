@@ -4,6 +4,7 @@
 #include <new>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "cp936.h"
 #include "lnkfile.h"
@@ -110,9 +111,7 @@ public:
     HRESULT SetIDList(LPCITEMIDLIST pidl) override {
         char buf[MAX_PATH];
         if (!SHGetPathFromIDListA(pidl, buf)) return E_INVALIDARG;
-        path_ = buf;
-        dirty_ = true;
-        return S_OK;
+        return set(path_, buf);
     }
     HRESULT GetDescription(LPSTR pszName, int cch) override { return give_text(description_, pszName, cch); }
     HRESULT SetDescription(LPCSTR pszName) override { return set(description_, pszName); }
@@ -137,9 +136,7 @@ public:
         if (!pszPathRel) return E_INVALIDARG;
         std::string full;
         if (!vfs::full_path(pszPathRel, full)) return E_INVALIDARG;
-        relative_to_ = full;
-        dirty_ = true;
-        return S_OK;
+        return set(relative_to_, full);
     }
     HRESULT Resolve(HWND, DWORD) override {
         if (path_.empty()) return S_OK;
@@ -148,9 +145,7 @@ public:
     HRESULT SetPath(LPCSTR pszFile) override {
         if (!pszFile) return E_INVALIDARG;
         std::string full;
-        path_ = (*pszFile && vfs::full_path(pszFile, full)) ? full : std::string(pszFile);
-        dirty_ = true;
-        return S_OK;
+        return set(path_, (*pszFile && vfs::full_path(pszFile, full)) ? full : std::string(pszFile));
     }
 
     // IPersist / IPersistFile
@@ -239,7 +234,7 @@ private:
     // A new value of a field; the link has changed.
     template <class T>
     HRESULT set(T& field, T value) {
-        field = value;
+        field = std::move(value);
         dirty_ = true;
         return S_OK;
     }

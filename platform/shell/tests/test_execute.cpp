@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "cp936.h"
@@ -13,16 +12,10 @@
 #include "shellapi.h"
 #include "shlobj.h"
 #include "vfs.h"
+#include "win_files.h"
 #include "winbase.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 class Execute : public RootTest {
 protected:
@@ -77,18 +70,18 @@ TEST_F(Execute, ProgramGetsItsParametersAsOneUntouchedTextAndTheFolder) {
     const std::string tmp = vfs::temp_dir();
     const char* log_path = "C:\\Program Files\\App\\setup.log";  // blanks, not quoted
     EXPECT_EQ(7u, run_and_wait(exe, log_path, tmp));
-    EXPECT_EQ(host(tmp) + "\n" + log_path + "\n", slurp(host(tmp + "\\probe.out")));
+    EXPECT_EQ(host(tmp) + "\n" + log_path + "\n", host_file(host(tmp + "\\probe.out")));
 }
 
 TEST_F(Execute, BatchFileRunsThroughTheShellInItsFolder) {
     const std::string bat = app + "\\setup.bat";
     put(bat, "pwd > batch.out\necho \"$1\" >> batch.out\nexit 3\n");
     EXPECT_EQ(3u, run_and_wait(bat, nullptr, app));
-    EXPECT_EQ(host(app) + "\n\n", slurp(host(app + "\\batch.out")));
+    EXPECT_EQ(host(app) + "\n\n", host_file(host(app + "\\batch.out")));
     // Without a directory it runs in its own folder, with the parameters as words.
     std::filesystem::remove(host(app + "\\batch.out"));
     EXPECT_EQ(3u, run_and_wait(bat, "\"two words\" x", ""));
-    EXPECT_EQ(host(app) + "\ntwo words\n", slurp(host(app + "\\batch.out")));
+    EXPECT_EQ(host(app) + "\ntwo words\n", host_file(host(app + "\\batch.out")));
 }
 
 TEST_F(Execute, LinkStartsItsTargetWithItsArgumentsInItsFolder) {
@@ -107,7 +100,7 @@ TEST_F(Execute, LinkStartsItsTargetWithItsArgumentsInItsFolder) {
     pf->Release();
     sl->Release();
     EXPECT_EQ(7u, run_and_wait(link, nullptr, ""));
-    EXPECT_EQ(host(app) + "\n--from-link\n", slurp(host(app + "\\probe.out")));
+    EXPECT_EQ(host(app) + "\n--from-link\n", host_file(host(app + "\\probe.out")));
 }
 
 TEST_F(Execute, DocumentGoesToTheConfiguredOpenerOrTheRequestLog) {
@@ -116,7 +109,7 @@ TEST_F(Execute, DocumentGoesToTheConfiguredOpenerOrTheRequestLog) {
     // No opener: the request is recorded.
     HINSTANCE r = ShellExecuteA(nullptr, nullptr, doc.c_str(), nullptr, nullptr, 5);
     EXPECT_GT((UINT_PTR)r, 32u);
-    EXPECT_EQ("open\t" + doc + "\t\t\n", slurp(root.path() + "/shell-open.log"));
+    EXPECT_EQ("open\t" + doc + "\t\t\n", host_file(root.path() + "/shell-open.log"));
 
     // A configured opener gets the document's host path.
     const std::string script = root.path() + "/opener.sh";
@@ -124,11 +117,11 @@ TEST_F(Execute, DocumentGoesToTheConfiguredOpenerOrTheRequestLog) {
     chmod(script.c_str(), 0755);
     std::ofstream(root.path() + "/shell.conf") << "# openers\nopen.txt = " << script << "\n";
     EXPECT_EQ(0u, run_and_wait(doc, nullptr, ""));
-    EXPECT_EQ(host(doc) + "\n", slurp(root.path() + "/opened.txt"));
+    EXPECT_EQ(host(doc) + "\n", host_file(root.path() + "/opened.txt"));
     // Other extensions still go to the log.
     put(app + "\\page.htm", "<p>");
     ShellExecuteA(nullptr, "open", (app + "\\page.htm").c_str(), nullptr, nullptr, 5);
-    EXPECT_NE(std::string::npos, slurp(root.path() + "/shell-open.log").find("open\t" + app + "\\page.htm\t"));
+    EXPECT_NE(std::string::npos, host_file(root.path() + "/shell-open.log").find("open\t" + app + "\\page.htm\t"));
 }
 
 TEST_F(Execute, FailuresGiveErrorCodesAndNoProcess) {

@@ -2,10 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <utility>
 #include <vector>
-#include <sstream>
 #include <string>
 
 #include "cp936.h"
@@ -14,25 +12,10 @@
 #include "shell_internal.h"
 #include "shlobj.h"
 #include "vfs.h"
+#include "win_files.h"
 #include "winbase.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-bool write_file(const std::string& win_path, const std::string& bytes) {
-    HANDLE h = CreateFileA(win_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD n = 0;
-    BOOL ok = WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
-    CloseHandle(h);
-    return ok && n == bytes.size();
-}
 
 // What lnkinfo prints: "<tabs>Name<tabs>: value" lines, in order, and its exit status.
 struct LnkInfo {
@@ -108,7 +91,7 @@ protected:
         app_dir = vfs::program_files_dir() + "\\" + A936("示例软件");
         ASSERT_TRUE(CreateDirectoryA(app_dir.c_str(), nullptr));
         target = app_dir + "\\app.exe";
-        ASSERT_TRUE(write_file(target, "0123456789"));
+        ASSERT_TRUE(put_file(target, "0123456789"));
     }
     std::string host(const std::string& win) { return root.host(win.c_str()); }
     std::string app_dir, target;
@@ -151,7 +134,7 @@ TEST_F(Links, SavedLinkIsReadByAStandardReader) {
 TEST_F(Links, SavedFileHasTheHeaderAndFieldsOfTheFormat) {
     const std::string link = vfs::start_menu_dir() + "\\App.lnk";
     ASSERT_EQ(S_OK, make_shortcut(target, link, "Start the app"));
-    std::string bytes = slurp(host(link));
+    std::string bytes = host_file(host(link));
     ASSERT_GE(bytes.size(), 80u);
     EXPECT_EQ(std::string("\x4C\0\0\0", 4), bytes.substr(0, 4));
     EXPECT_EQ(std::string((const char*)lnk::kLinkClsid, 16), bytes.substr(4, 16));
@@ -181,7 +164,7 @@ TEST_F(Links, SavedFileHasTheHeaderAndFieldsOfTheFormat) {
     // A target that does not exist (yet): the path is kept, without item list or file data.
     const std::string later = app_dir + "\\later.exe";
     ASSERT_EQ(S_OK, make_shortcut(later, vfs::start_menu_dir() + "\\Later.lnk", ""));
-    ASSERT_TRUE(lnk::parse(slurp(host(vfs::start_menu_dir() + "\\Later.lnk")), f));
+    ASSERT_TRUE(lnk::parse(host_file(host(vfs::start_menu_dir() + "\\Later.lnk")), f));
     EXPECT_EQ(0u, f.flags & lnk::kHasLinkTargetIDList);
     EXPECT_EQ(later, lnk::target_path(f));
     EXPECT_EQ(0u, f.file_size);
@@ -199,11 +182,11 @@ TEST_F(Links, SaveFailsIntoAMissingFolderAndOverAReadOnlyLink) {
     ASSERT_EQ(S_OK, make_shortcut(target, link, "first"));
     ASSERT_EQ(S_OK, make_shortcut(target, link, "second"));
     lnk::File f;
-    ASSERT_TRUE(lnk::parse(slurp(host(link)), f));
+    ASSERT_TRUE(lnk::parse(host_file(host(link)), f));
     EXPECT_EQ(u"second", f.name);
     ASSERT_TRUE(SetFileAttributesA(link.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_TRUE(FAILED(make_shortcut(target, link, "third")));
-    ASSERT_TRUE(lnk::parse(slurp(host(link)), f));
+    ASSERT_TRUE(lnk::parse(host_file(host(link)), f));
     EXPECT_EQ(u"second", f.name);
 }
 
@@ -269,7 +252,7 @@ TEST_F(Links, LoadGivesBackEverythingThatWasSet) {
     pf->Release();
 
     // A file that is no link does not load.
-    ASSERT_TRUE(write_file(vfs::desktop_dir() + "\\bad.lnk", "not a link at all, not at all, not at all......"));
+    ASSERT_TRUE(put_file(vfs::desktop_dir() + "\\bad.lnk", "not a link at all, not at all, not at all......"));
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, (void**)&pf));
     EXPECT_TRUE(FAILED(pf->Load((LPCOLESTR)wide(vfs::desktop_dir() + "\\bad.lnk").c_str(), STGM_READ)));
     EXPECT_TRUE(FAILED(pf->Load((LPCOLESTR)wide(vfs::desktop_dir() + "\\none.lnk").c_str(), STGM_READ)));

@@ -612,6 +612,16 @@ void Flatten(Window* w, std::vector<Window*>& out) {
     }
 }
 
+// The dialog's controls in tab order, and where ctl stands among them (-1 = not there).
+std::vector<Window*> TabOrder(Window* d, HWND ctl, int* at) {
+    std::vector<Window*> all;
+    Flatten(d, all);
+    *at = -1;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i]->hwnd == ctl) *at = int(i);
+    return all;
+}
+
 bool Usable(Window* c) { return (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED); }
 bool CanTab(Window* c) { return (c->style & WS_TABSTOP) && Usable(c); }
 
@@ -831,11 +841,14 @@ BOOL IsDialogMessageA(HWND hdlg, LPMSG m) {
         }
         case VK_RETURN: {
             int id = IDOK;
-            HWND btn = nullptr;
+            HWND btn = nullptr, to = hdlg;
             LRESULT fc = focus ? DlgCode(focus, nullptr) : 0;
             if (focus && (fc & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+                // a focused push button is pressed for its own parent (a child dialog's button
+                // belongs to that page, not to the outer dialog)
                 btn = focus;
                 id = GetDlgCtrlID(focus);
+                to = GetParent(focus);
             } else {
                 LRESULT r = SendMessageA(hdlg, DM_GETDEFID, 0, 0);
                 if (HIWORD(r) == DC_HASDEFID) id = LOWORD(r);
@@ -845,7 +858,7 @@ BOOL IsDialogMessageA(HWND hdlg, LPMSG m) {
                 MessageBeep(0);
                 return TRUE;
             }
-            SendMessageA(hdlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)btn);
+            SendMessageA(to, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)btn);
             return TRUE;
         }
         case VK_ESCAPE: {
@@ -975,13 +988,10 @@ BOOL CheckRadioButton(HWND hdlg, int first, int last, int check) {
 HWND GetNextDlgTabItem(HWND hdlg, HWND ctl, BOOL prev) {
     Window* d = W(hdlg);
     if (!d) return nullptr;
-    std::vector<Window*> all;
-    Flatten(d, all);
+    int at;
+    std::vector<Window*> all = TabOrder(d, ctl, &at);
     if (all.empty()) return nullptr;
     int n = int(all.size());
-    int at = -1;
-    for (int i = 0; i < n; ++i)
-        if (all[size_t(i)]->hwnd == ctl) at = i;
     if (at < 0) at = prev ? 0 : n - 1;
     for (int k = 1; k <= n; ++k) {
         int i = ((at + (prev ? -k : k)) % n + n) % n;
@@ -993,12 +1003,9 @@ HWND GetNextDlgTabItem(HWND hdlg, HWND ctl, BOOL prev) {
 HWND GetNextDlgGroupItem(HWND hdlg, HWND ctl, BOOL prev) {
     Window* d = W(hdlg);
     if (!d) return nullptr;
-    std::vector<Window*> all;
-    Flatten(d, all);
+    int at;
+    std::vector<Window*> all = TabOrder(d, ctl, &at);
     int n = int(all.size());
-    int at = -1;
-    for (int i = 0; i < n; ++i)
-        if (all[size_t(i)]->hwnd == ctl) at = i;
     if (at < 0) return n ? all[0]->hwnd : nullptr;
     // the group: from the control with WS_GROUP at or before it up to the next WS_GROUP
     int start = at;

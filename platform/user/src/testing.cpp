@@ -137,6 +137,11 @@ bool ScriptStep() {
             HWND h = FindAnywhere(arg936);
             if (!h) ScriptFail("click " + arg + ": no such control");
             user_testing::Click(h);
+        } else if (cmd == "hover") {
+            HWND h = FindAnywhere(arg936);
+            RECT r{};
+            if (!h || !GetWindowRect(h, &r)) ScriptFail("hover " + arg + ": no such control");
+            user_testing::MoveMouse(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
         } else if (cmd == "close") {
             HWND h = user_testing::FindTopLevel(arg936);
             if (!h) ScriptFail("close " + arg + ": no such window");

@@ -478,3 +478,82 @@ TEST_F(DialogTest, MessageBoxCaptionIconAndOwner) {
         EXPECT_TRUE(IsWindowEnabled(sheet));
     }
 }
+
+namespace {
+HWND g_prepare;
+LRESULT CALLBACK PrepareFilter(int code, WPARAM, LPARAM lp) {
+    // the framework's pre-translation: the modeless box does its own dialog keys
+    return code == MSGF_DIALOGBOX && g_prepare && IsDialogMessageA(g_prepare, reinterpret_cast<MSG*>(lp));
+}
+}  // namespace
+
+TEST_F(DialogTest, AModelessBoxKeepsItsKeysInsideAModalLoop) {
+    const std::string splash = "1 DIALOG 0,0,200,120\nSTYLE WS_POPUP\nBEGIN\nEND\n";
+    const std::string prepare = "145 DIALOG 0,0,160,50\nSTYLE WS_POPUP|WS_CAPTION|DS_MODALFRAME\nCAPTION \"准备\"\nBEGIN\n"
+                                "DEFPUSHBUTTON \"取消\", 2, 60, 30, 40, 14\nEND\n";
+    struct Run {
+        std::vector<std::string> log;
+        std::string prepare;
+    };
+    static Run run;
+    run = Run{};
+    run.prepare = prepare;
+    auto prepare_proc = [](HWND h, UINT m, WPARAM wp, LPARAM) -> INT_PTR {
+        if (m == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+            run.log.push_back("prepare cancel");
+            EndDialog(h, IDCANCEL);  // modeless: it only hides
+            SendMessageA(GetWindow(h, GW_OWNER), WM_CLOSE, 0, 0);
+            return TRUE;
+        }
+        return m == WM_INITDIALOG;
+    };
+    static DLGPROC s_prepare_proc = prepare_proc;
+    auto splash_proc = [](HWND h, UINT m, WPARAM wp, LPARAM) -> INT_PTR {
+        if (m == WM_INITDIALOG) {
+            g_prepare = CreateDialogIndirectParamA(nullptr, Script(run.prepare), h, s_prepare_proc, 0);
+            SetTimer(h, 1224, 10, nullptr);
+            return TRUE;
+        }
+        if (m == WM_TIMER) {
+            KillTimer(h, 1224);
+            ShowWindow(g_prepare, SW_SHOW);
+            ut::WhenIdle([] { ut::PressKeyName("Enter"); });  // the box's default button is its Cancel
+            return TRUE;
+        }
+        if (m == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+            run.log.push_back("splash cancel");
+            EndDialog(h, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    };
+    HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, PrepareFilter, nullptr, 0);
+    INT_PTR r = DialogBoxIndirectParamA(nullptr, Script(splash), nullptr, splash_proc, 0);
+    UnhookWindowsHookEx(hook);
+    g_prepare = nullptr;
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_EQ(run.log, (std::vector<std::string>{"prepare cancel", "splash cancel"}));
+}
+
+TEST_F(DialogTest, CloseBoxAndEscCancelWithCancelHiddenButNotDisabled) {
+    struct Case {
+        int cancel_cmd;  // SW_HIDE, or -1 to disable the Cancel button
+        const char* how;
+        bool cancels;
+    };
+    const Case cases[] = {{SW_HIDE, "close", true}, {SW_HIDE, "Esc", true}, {-1, "close", false}, {-1, "Esc", false}};
+    for (const Case& c : cases) {
+        Rec rec;
+        HWND d = CreateDialogIndirectParamA(nullptr, Script(Ask()), nullptr, RecProc, (LPARAM)&rec);
+        ASSERT_TRUE(d);
+        ShowWindow(d, SW_SHOW);
+        HWND cancel = GetDlgItem(d, IDCANCEL);
+        if (c.cancel_cmd < 0) EnableWindow(cancel, FALSE);
+        else ShowWindow(cancel, c.cancel_cmd);
+        if (std::string(c.how) == "close") ut::ClickClose(d);
+        else ut::PressKeyName(c.how);
+        ut::PumpUntilIdle();
+        EXPECT_EQ(rec.commands, c.cancels ? std::vector<int>{IDCANCEL} : std::vector<int>{}) << c.how << " " << c.cancel_cmd;
+        DestroyWindow(d);
+    }
+}

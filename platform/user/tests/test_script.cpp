@@ -101,3 +101,20 @@ TEST_F(ScriptTest, X11WindowShowsTheComposedScreen) {
     EXPECT_TRUE(a.pixels == b.pixels);
 }
 #endif
+
+TEST_F(ScriptTest, HoverMovesTheMouseOverAControl) {
+    HWND form = MakeWindow("main", WS_POPUP | WS_VISIBLE, nullptr, 0, 220, 140, 118, 330);
+    HWND button = MakeWindow(A936("新建日记"), WS_CHILD | WS_VISIBLE, form, 0, 3, 0, 108, 60, 1);
+    std::string path = ::testing::TempDir() + "hover.txt";
+    {
+        std::ofstream f(path);
+        f << "hover 新建日记\nanswer 确定\n";
+    }
+    ut::PumpUntilIdle();
+    ASSERT_TRUE(ut::LoadScript(path));
+    Log().clear();
+    EXPECT_EQ(MessageBoxA(nullptr, "text", "diary", MB_OK), IDOK);  // the script runs in the box's loop
+    EXPECT_EQ(Count(std::string(A936("新建日记")) + ":MOUSEMOVE"), 1);
+    EXPECT_EQ(WindowFromPoint(POINT{220 + 3 + 54, 140 + 30}), button);
+    EXPECT_EQ(ut::ScriptError(), "");
+}

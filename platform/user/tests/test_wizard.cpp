@@ -7,7 +7,7 @@ namespace {
 
 std::string PageScript(int n) {
     return std::to_string(n) + " DIALOG 0, 0, 285, 180\nSTYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION\nFONT 9, \"宋体\"\nBEGIN\n"
-           "EDITTEXT 1000, 92, 71, 151, 15, ES_AUTOHSCROLL\nEND\n";
+           "EDITTEXT 1000, 92, 71, 151, 15, ES_AUTOHSCROLL\nPUSHBUTTON \"浏览...\", 1005, 247, 71, 30, 15\nEND\n";
 }
 
 struct Wiz {
@@ -23,7 +23,7 @@ struct Wiz {
 };
 Wiz* g_w;
 
-INT_PTR CALLBACK PageProc(HWND h, UINT m, WPARAM, LPARAM lp) {
+INT_PTR CALLBACK PageProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_PAINT && g_w->on_paint) {
         PAINTSTRUCT ps;
         BeginPaint(h, &ps);
@@ -38,8 +38,12 @@ INT_PTR CALLBACK PageProc(HWND h, UINT m, WPARAM, LPARAM lp) {
         g_w->sheet = GetParent(h);
         return TRUE;
     }
-    if (m != WM_NOTIFY) return FALSE;
     int page = int(GetWindowLongPtrA(h, DWLP_USER));
+    if (m == WM_COMMAND && LOWORD(wp) == 1005 && HIWORD(wp) == BN_CLICKED) {
+        g_w->log.push_back("browse" + std::to_string(page));
+        return TRUE;
+    }
+    if (m != WM_NOTIFY) return FALSE;
     auto* nm = reinterpret_cast<NMHDR*>(lp);
     LONG_PTR r = 0;
     std::string n = std::to_string(page);
@@ -108,7 +112,13 @@ TEST_F(WizardTest, NextBackFinishWithNotificationsAndPostedButtons) {
             next_caption = ut::Text(GetDlgItem(w.sheet, ID_WIZNEXT));
             ut::Answer(A936("下一步(N) >"));
         },
-        [&] { ut::PressKeyName("Enter"); },  // the default button is Next
+        [&] {
+            // a focused push button of the page is what Enter presses; then the default button, Next
+            SetFocus(GetDlgItem(PropSheet_GetCurrentPageHwnd(w.sheet), 1005));
+            ut::PressKeyName("Enter");
+            ut::PressKeyName("Shift+Tab");
+            ut::PressKeyName("Enter");
+        },
         [&] { ut::Answer(A936("< 上一步(B)")); },
         [&] { ut::Answer(A936("下一步(N) >")); },
         [&] {
@@ -121,7 +131,7 @@ TEST_F(WizardTest, NextBackFinishWithNotificationsAndPostedButtons) {
     EXPECT_TRUE(last_ok);
     EXPECT_EQ(next_caption, A936("下一步(N) >"));
     EXPECT_EQ(w.inits, 3);  // each page made once, when first shown
-    std::vector<std::string> want = {"set0", "next0", "kill0", "set1", "next1", "kill1", "set2",
+    std::vector<std::string> want = {"set0", "next0", "kill0", "set1", "browse1", "next1", "kill1", "set2",
                                      "back2", "kill2", "set1", "next1", "kill1", "set2", "finish2"};
     EXPECT_EQ(w.log, want);
 }
@@ -142,13 +152,14 @@ TEST_F(WizardTest, VetoesKeepThePageAndCancelAsksThePage) {
             ut::PressKeyName("Esc");
         },
         [&] { ut::ClickClose(w.sheet); },  // the close box asks too
+        [&] { ut::PressKeyName("Alt+F4"); },  // and Alt+F4
         [&] {
             w.refuse_cancel = false;
             ut::Answer(A936("取消"));
         },
     });
     EXPECT_EQ(r, 0);
-    std::vector<std::string> want = {"set0", "next0", "next0", "kill0", "cancel0", "cancel0", "cancel0"};
+    std::vector<std::string> want = {"set0", "next0", "next0", "kill0", "cancel0", "cancel0", "cancel0", "cancel0"};
     EXPECT_EQ(w.log, want);
     EXPECT_EQ(w.inits, 1);
 }

@@ -1,9 +1,13 @@
-// Small helpers of the kernel tests: whole-file writes and reads through the layer.
+// Whole files for tests: written and read through the layer's own file calls (Windows paths), or read
+// from the host side.
 #pragma once
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "winbase.h"
 
+// Writes bytes as the whole file; false when the file cannot be written.
 inline bool put_file(const std::string& win, const std::string& bytes) {
     HANDLE h = CreateFileA(win.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -26,3 +30,11 @@ inline std::string get_file(const std::string& win) {
 }
 
 inline bool exists(const std::string& win) { return GetFileAttributesA(win.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The bytes of a host file ("" when it cannot be read).
+inline std::string host_file(const std::string& host) {
+    std::ifstream f(host, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
