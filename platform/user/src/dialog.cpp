@@ -505,8 +505,15 @@ HWND CreateDialogFrom(const DlgTemplate& t, HINSTANCE inst, HWND parent, DLGPROC
     for (const CtlTemplate& c : t.controls) {
         int cx = t.pixels ? c.x : Dlu(c.x, bx, 4), cy = t.pixels ? c.y : Dlu(c.y, by, 8);
         int cw = t.pixels ? c.cx : Dlu(c.cx, bx, 4), ch = t.pixels ? c.cy : Dlu(c.cy, by, 8);
-        HWND ctl = CreateWindowExA(c.exstyle | WS_EX_NOPARENTNOTIFY, c.cls.c_str(), c.text.c_str(), c.style | WS_CHILD, cx,
-                                   cy, cw, ch, dlg, (HMENU)(intptr_t)c.id, inst, nullptr);
+        // The dialog's 3-D look: a bordered edit, list or combo box gets the sunken client edge instead.
+        DWORD style = c.style | WS_CHILD, exstyle = c.exstyle | WS_EX_NOPARENTNOTIFY;
+        if ((style & WS_BORDER) && (strcasecmp(c.cls.c_str(), "EDIT") == 0 || strcasecmp(c.cls.c_str(), "LISTBOX") == 0 ||
+                                    strcasecmp(c.cls.c_str(), "COMBOBOX") == 0)) {
+            style &= ~WS_BORDER;
+            exstyle |= WS_EX_CLIENTEDGE;
+        }
+        HWND ctl = CreateWindowExA(exstyle, c.cls.c_str(), c.text.c_str(), style, cx, cy, cw, ch, dlg,
+                                   (HMENU)(intptr_t)c.id, inst, nullptr);
         if (!ctl) {
             if (t.style & DS_NOFAILCREATE) continue;
             fprintf(stderr, "dialog %s: control %d of class %s cannot be made\n", t.name.c_str(), c.id, c.cls.c_str());

@@ -134,7 +134,11 @@ void EnsureSurface(Window* w) {
     int ch = std::max<int>(1, w->rect.bottom - w->rect.top);
     std::lock_guard<std::recursive_mutex> g(g_paint_mu);
     if (!w->surface) w->surface = std::make_unique<gdi::Surface>();
-    if (w->surface->width != cw || w->surface->height != ch) w->surface->resize(cw, ch, GetSysColor(COLOR_3DFACE) & 0xFFFFFF);
+    if (w->surface->width != cw || w->surface->height != ch) {
+        // Until the first paint the window shows the face colour (a COLORREF is 0x00BBGGRR, a pixel 0x00RRGGBB).
+        const COLORREF face = GetSysColor(COLOR_3DFACE);
+        w->surface->resize(cw, ch, (uint32_t(GetRValue(face)) << 16) | (uint32_t(GetGValue(face)) << 8) | GetBValue(face));
+    }
 }
 
 void InvalidateScreenRect(Window* w, RECT rc, bool erase, bool children) {
