@@ -21,6 +21,10 @@ public:
     // 1, or 0 when the block cannot be loaded.
     int ReadSetupData();
 
+    // Asks a yes-or-no question in the program's question box. FALSE when button 1 was pressed,
+    // TRUE for every other end.
+    int Ask(CString message, CString first, CString second);
+
     char m_szPageText[5][8][256];  // texts 1-8 of each wizard page
     CString m_strAgreement;        // the agreement text (page 2, field 3)
     CFileList m_FileList;

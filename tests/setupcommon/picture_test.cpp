@@ -14,10 +14,10 @@
 
 #include "gdi_surface.h"
 #include "picture.h"
+#include "picture_files.h"
 #include "winbase.h"
 
 #ifndef PICTURE_TEST_WITHOUT_PIC_130
-#include <jpeglib.h>
 
 #include "resources.h"
 #endif
@@ -48,24 +48,7 @@ struct Canvas {
 };
 
 // A 24-bit bottom-up BMP file.
-Bytes BmpBytes(int w, int h, const PixelFn& px) {
-    const uint32_t stride = uint32_t(w * 3 + 3) / 4 * 4;
-    const uint32_t offset = 14 + 40, size = offset + stride * uint32_t(h);
-    Bytes b;
-    auto put = [&b](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back(BYTE(v >> (8 * i)));
-    };
-    b.push_back('B');
-    b.push_back('M');
-    put(size, 4), put(0, 4), put(offset, 4);
-    put(40, 4), put(uint32_t(w), 4), put(uint32_t(h), 4), put(1, 2), put(24, 2);
-    for (int i = 0; i < 6; ++i) put(0, 4);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) put(px(x, y), 3);  // blue, green, red
-        for (uint32_t i = uint32_t(w) * 3; i < stride; ++i) b.push_back(0);
-    }
-    return b;
-}
+Bytes BmpBytes(int w, int h, const PixelFn& px) { return testpics::BmpFile(w, h, 24, false, px); }
 
 // The top-left quarter red, the rest blue: any flip or mirror moves the red.
 PixelFn RedCorner(int w, int h) {
@@ -91,39 +74,7 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 40) {
     return true;
 }
 
-Bytes JpegBytes(int w, int h, const PixelFn& px) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(size_t(w) * 3);
-    while (c.next_scanline < c.image_height) {
-        const int y = int(c.next_scanline);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = px(x, y);
-            row[size_t(x) * 3] = uint8_t(p >> 16);
-            row[size_t(x) * 3 + 1] = uint8_t(p >> 8);
-            row[size_t(x) * 3 + 2] = uint8_t(p);
-        }
-        JSAMPROW rp = row.data();
-        jpeg_write_scanlines(&c, &rp, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes b(out, out + size);
-    std::free(out);
-    return b;
-}
+Bytes JpegBytes(int w, int h, const PixelFn& px) { return testpics::JpegFile(w, h, px); }
 
 Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
 

@@ -200,6 +200,8 @@ bool Inside(HWND hwnd, LPARAM lp) {
 }
 
 LRESULT Handle(HWND hwnd, Button& b, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT painted = 0;
+    if (PaintMessage(hwnd, msg, wp, &painted, [&](HDC dc) { Paint(hwnd, b, dc); })) return painted;
     UINT t = Type(hwnd);
     switch (msg) {
     case WM_GETDLGCODE:
@@ -229,18 +231,6 @@ LRESULT Handle(HWND hwnd, Button& b, UINT msg, WPARAM wp, LPARAM lp) {
             b.tracking = b.space = false;
         }
         RepaintNow(hwnd);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;  // the paint covers the whole control
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) Paint(hwnd, b, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(hwnd, b, reinterpret_cast<HDC>(wp));
         return 0;
     case WM_SETFOCUS:
         b.focus = true;

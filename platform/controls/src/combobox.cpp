@@ -265,6 +265,8 @@ void PlaceEdit(HWND hwnd, Combo& c) {
 }
 
 LRESULT Handle(HWND hwnd, Combo& c, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT painted = 0;
+    if (PaintMessage(hwnd, msg, wp, &painted, [&](HDC dc) { Paint(hwnd, c, dc); })) return painted;
     switch (msg) {
     case WM_CREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
@@ -351,18 +353,6 @@ LRESULT Handle(HWND hwnd, Combo& c, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENABLE:
         if (c.edit) EnableWindow(c.edit, BOOL(wp));
         RepaintNow(hwnd);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) Paint(hwnd, c, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(hwnd, c, reinterpret_cast<HDC>(wp));
         return 0;
     case WM_SETFOCUS:
         if (c.edit) {

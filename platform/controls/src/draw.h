@@ -10,6 +10,32 @@
 
 namespace ctl {
 
+// The paint messages every control answers alike: its paint covers the whole control, so erasing
+// does nothing, and WM_PAINT and WM_PRINTCLIENT both draw through paint(dc). True (with *result set)
+// when msg was one of them.
+template <class Paint>
+bool PaintMessage(HWND hwnd, UINT msg, WPARAM wp, LRESULT* result, Paint&& paint) {
+    switch (msg) {
+    case WM_ERASEBKGND:
+        *result = 1;
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (dc) paint(dc);
+        EndPaint(hwnd, &ps);
+        *result = 0;
+        return true;
+    }
+    case WM_PRINTCLIENT:
+        paint(reinterpret_cast<HDC>(wp));
+        *result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- text in code page 936 ----
 inline bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 // Length in bytes of the character starting at i (1 or 2; a lead byte at the very end counts 1).

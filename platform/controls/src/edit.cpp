@@ -536,6 +536,8 @@ void BarPress(HWND hwnd, Edit& e, POINT pt) {
 POINT Pt(LPARAM lp) { return POINT{short(LOWORD(lp)), short(HIWORD(lp))}; }
 
 LRESULT Handle(HWND hwnd, Edit& e, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT painted = 0;
+    if (PaintMessage(hwnd, msg, wp, &painted, [&](HDC dc) { Paint(hwnd, e, dc); })) return painted;
     switch (msg) {
     case WM_NCCREATE: {
         LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
@@ -593,18 +595,6 @@ LRESULT Handle(HWND hwnd, Edit& e, UINT msg, WPARAM wp, LPARAM lp) {
         return LRESULT(e.text.size());
     case WM_ENABLE:
         RepaintNow(hwnd);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) Paint(hwnd, e, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(hwnd, e, reinterpret_cast<HDC>(wp));
         return 0;
     case WM_SETFOCUS:
         e.focus = true;

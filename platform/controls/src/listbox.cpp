@@ -121,6 +121,8 @@ LRESULT CopyText(const ListBox& lb, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT painted = 0;
+    if (PaintMessage(hwnd, msg, wp, &painted, [&](HDC dc) { Paint(hwnd, lb, dc); })) return painted;
     switch (msg) {
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -135,18 +137,6 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_ENABLE:
         RepaintNow(hwnd);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) Paint(hwnd, lb, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(hwnd, lb, reinterpret_cast<HDC>(wp));
         return 0;
     case WM_SETFOCUS:
         lb.focus = true;

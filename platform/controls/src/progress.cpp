@@ -64,19 +64,9 @@ LRESULT SetPos(HWND hwnd, Progress& p, long long v) {
 }
 
 LRESULT Handle(HWND hwnd, Progress& p, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT painted = 0;
+    if (PaintMessage(hwnd, msg, wp, &painted, [&](HDC dc) { Paint(hwnd, p, dc); })) return painted;
     switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) Paint(hwnd, p, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(hwnd, p, reinterpret_cast<HDC>(wp));
-        return 0;
     case PBM_SETRANGE:
     case PBM_SETRANGE32: {
         LRESULT old = MAKELONG(p.lo, p.hi);

@@ -112,6 +112,8 @@ void Paint(HWND hwnd, Static& s, HDC dc) {
 }
 
 LRESULT Handle(HWND hwnd, Static& s, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT painted = 0;
+    if (PaintMessage(hwnd, msg, wp, &painted, [&](HDC dc) { Paint(hwnd, s, dc); })) return painted;
     switch (msg) {
     case WM_NCCREATE: {
         // an icon or bitmap static may be created with a resource number in place of its text
@@ -154,18 +156,6 @@ LRESULT Handle(HWND hwnd, Static& s, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ENABLE:
         RepaintNow(hwnd);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) Paint(hwnd, s, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(hwnd, s, reinterpret_cast<HDC>(wp));
         return 0;
     case WM_LBUTTONDOWN:
         if (Style(hwnd) & SS_NOTIFY) NotifyParent(hwnd, STN_CLICKED);
