@@ -62,6 +62,16 @@ HDC MakeDC(Window* w, bool window_dc, const RECT* clip_client) {
     RECT sv = ToSurface(w, vis);
     RECT so = ToSurface(w, base);
     HDC dc = gdi::CreateSurfaceDC(top->surface.get(), POINT{so.left, so.top}, sv);
+    if (!window_dc && (w->style & WS_CLIPCHILDREN)) {
+        // A window that clips its children never paints where a visible child stands (and so does
+        // not make them paint again).
+        for (Window* k : w->children) {
+            if (!(k->style & WS_VISIBLE)) continue;
+            RECT kr = WindowRectScreen(k);
+            OffsetRect(&kr, -base.left, -base.top);
+            ExcludeClipRect(dc, kr.left, kr.top, kr.right, kr.bottom);
+        }
+    }
     std::lock_guard<std::mutex> g(g_dcs_mu);
     g_dcs[dc] = DcInfo{w->hwnd, other_thread, window_dc};
     return dc;

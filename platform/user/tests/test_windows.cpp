@@ -193,6 +193,44 @@ TEST_F(WindowTest, ChildPaintsIntoItsPlaceOfTheTopLevelSurface) {
     DestroyWindow(top);
 }
 
+// A parent that clips its children paints around them: repainting the parent alone (which does not
+// make the children paint again) leaves them standing.
+TEST_F(WindowTest, AParentThatClipsItsChildrenPaintsAroundThem) {
+    struct P {
+        static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+            if (m == WM_PAINT) {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(h, &ps);
+                HBRUSH brush = CreateSolidBrush(GetParent(h) ? RGB(255, 0, 0) : RGB(0, 0, 255));
+                RECT rc;
+                GetClientRect(h, &rc);
+                FillRect(dc, &rc, brush);
+                DeleteObject(brush);
+                EndPaint(h, &ps);
+                return 0;
+            }
+            return DefWindowProcA(h, m, wp, lp);
+        }
+    };
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = P::Proc;
+    wc.lpszClassName = "ClipBox";
+    RegisterClassA(&wc);
+    HWND top = CreateWindowExA(0, "ClipBox", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 200, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+    HWND kid = CreateWindowExA(0, "ClipBox", "", WS_CHILD | WS_VISIBLE, 20, 30, 40, 10, top, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top && kid);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(ut::WindowImage(top).at(25, 35), 0xFF0000u);
+    // The whole parent paints again, its child is not asked to.
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN);
+    gdi::Surface s = ut::WindowImage(top);
+    EXPECT_EQ(s.at(25, 35), 0xFF0000u);
+    EXPECT_EQ(s.at(5, 5), 0x0000FFu);
+    EXPECT_EQ(s.at(70, 35), 0x0000FFu);
+    DestroyWindow(top);
+}
+
 TEST_F(WindowTest, MinimiseAndRestoreThroughTheSystemCommand) {
     HWND w = MakeWindow("w", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, nullptr, 0, 50, 50, 300, 200);
     RECT before;
