@@ -164,7 +164,24 @@ void PaintNow(Window* w) {
 
 void ExposeUnder(Window* w, RECT screen_rc) {
     Window* p = w->parent;
-    if (!p) return;
+    if (!p) {
+        // A top-level window left: the windows it covered are told to paint that part again, as
+        // they would have to on a screen that keeps no picture of what is hidden.
+        std::lock_guard<std::recursive_mutex> g(g_mu);
+        for (Window* t : g_toplevels) {
+            if (t == w || !(t->style & WS_VISIBLE)) continue;
+            RECT tr = WindowRectScreen(t);
+            RECT hit = Inter(tr, screen_rc);
+            if (IsRectEmpty(&hit)) continue;
+            RECT c = ClientRectScreen(t);
+            const RECT in_client = Inter(c, hit);
+            if (!EqualRect(&in_client, &hit)) t->nc_dirty = true;
+            OffsetRect(&hit, -c.left, -c.top);
+            Invalidate(t, hit, true, true);
+        }
+        g_cv.notify_all();
+        return;
+    }
     RECT c = ClientRectScreen(p);
     RECT r = screen_rc;
     OffsetRect(&r, -c.left, -c.top);

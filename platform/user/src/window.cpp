@@ -523,7 +523,7 @@ BOOL DestroyWindow(HWND hwnd) {
         RECT old = WindowRectScreen(w);
         bool was_visible = IsVisibleChain(w);
         w->style &= ~WS_VISIBLE;
-        if (w->parent && was_visible) ExposeUnder(w, old);
+        if (was_visible) ExposeUnder(w, old);
         if (!w->parent) BackendWindowChanged(w);
     }
     // focus and activation leave it
@@ -638,6 +638,7 @@ static bool ShowState(Window* w, bool show) {
                 PaintNow(w->parent);
             }
         } else {
+            if (vis_before) ExposeUnder(w, old);
             BackendWindowChanged(w);
             if (W(h)) FocusAfterHide(w);
         }

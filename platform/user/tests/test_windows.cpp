@@ -231,6 +231,25 @@ TEST_F(WindowTest, AParentThatClipsItsChildrenPaintsAroundThem) {
     DestroyWindow(top);
 }
 
+// A window that a box covered paints the uncovered part again once the box is gone (what a page
+// redraws on every paint, such as a caret put back to the start, happens then).
+TEST_F(WindowTest, WhatABoxCoveredPaintsAgainWhenTheBoxGoes) {
+    HWND top = MakeWindow("under", WS_POPUP | WS_CAPTION | WS_VISIBLE, nullptr, 0, 0, 0, 1024, 768);
+    ASSERT_TRUE(top);
+    ut::PumpUntilIdle();
+    Log().clear();
+    ut::WhenIdle([] { ut::Answer(A936("确定")); });
+    MessageBoxA(top, "covering", "box", MB_OK);
+    const int closed = int(Log().size());
+    ut::PumpUntilIdle();
+    EXPECT_GE(IndexOf("under:PAINT", closed), closed);
+    // Nothing covers it now: no further paint comes by itself.
+    Log().clear();
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("under:PAINT"), 0);
+    DestroyWindow(top);
+}
+
 TEST_F(WindowTest, MinimiseAndRestoreThroughTheSystemCommand) {
     HWND w = MakeWindow("w", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, nullptr, 0, 50, 50, 300, 200);
     RECT before;
