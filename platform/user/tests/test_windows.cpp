@@ -6,6 +6,34 @@
 
 class WindowTest : public UserTest {};
 
+// A window class whose windows paint their whole client area in one colour: red for a child, blue
+// for a top-level window.
+const char* ColourBoxClass() {
+    struct P {
+        static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+            if (m == WM_PAINT) {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(h, &ps);
+                HBRUSH brush = CreateSolidBrush(GetParent(h) ? RGB(255, 0, 0) : RGB(0, 0, 255));
+                RECT rc;
+                GetClientRect(h, &rc);
+                FillRect(dc, &rc, brush);
+                DeleteObject(brush);
+                EndPaint(h, &ps);
+                return 0;
+            }
+            return DefWindowProcA(h, m, wp, lp);
+        }
+    };
+    static const bool registered = [] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = P::Proc;
+        wc.lpszClassName = "ColourBox";
+        return RegisterClassA(&wc) != 0;
+    }();
+    return registered ? "ColourBox" : nullptr;
+}
+
 TEST_F(WindowTest, CreateShowDestroySendTheDocumentedSequence) {
     HWND top = MakeWindow("top", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
     HWND kid = MakeWindow("kid", WS_CHILD | WS_VISIBLE, top, 0, 5, 5, 50, 20, 7);
@@ -151,28 +179,8 @@ TEST_F(WindowTest, TextComesBackByteForByte) {
 }
 
 TEST_F(WindowTest, ChildPaintsIntoItsPlaceOfTheTopLevelSurface) {
-    struct P {
-        static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-            if (m == WM_PAINT) {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(h, &ps);
-                HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-                RECT rc;
-                GetClientRect(h, &rc);
-                FillRect(dc, &rc, red);
-                DeleteObject(red);
-                EndPaint(h, &ps);
-                return 0;
-            }
-            return DefWindowProcA(h, m, wp, lp);
-        }
-    };
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = P::Proc;
-    wc.lpszClassName = "RedBox";
-    RegisterClassA(&wc);
     HWND top = MakeWindow("top", WS_POPUP | WS_BORDER | WS_VISIBLE, nullptr, 0, 100, 100, 200, 100);
-    HWND kid = CreateWindowExA(0, "RedBox", "", WS_CHILD | WS_VISIBLE, 20, 30, 40, 10, top, nullptr, nullptr, nullptr);
+    HWND kid = CreateWindowExA(0, ColourBoxClass(), "", WS_CHILD | WS_VISIBLE, 20, 30, 40, 10, top, nullptr, nullptr, nullptr);
     ASSERT_TRUE(kid);
     ut::PumpUntilIdle();
     gdi::Surface s = ut::WindowImage(top);
@@ -196,29 +204,9 @@ TEST_F(WindowTest, ChildPaintsIntoItsPlaceOfTheTopLevelSurface) {
 // A parent that clips its children paints around them: repainting the parent alone (which does not
 // make the children paint again) leaves them standing.
 TEST_F(WindowTest, AParentThatClipsItsChildrenPaintsAroundThem) {
-    struct P {
-        static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-            if (m == WM_PAINT) {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(h, &ps);
-                HBRUSH brush = CreateSolidBrush(GetParent(h) ? RGB(255, 0, 0) : RGB(0, 0, 255));
-                RECT rc;
-                GetClientRect(h, &rc);
-                FillRect(dc, &rc, brush);
-                DeleteObject(brush);
-                EndPaint(h, &ps);
-                return 0;
-            }
-            return DefWindowProcA(h, m, wp, lp);
-        }
-    };
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = P::Proc;
-    wc.lpszClassName = "ClipBox";
-    RegisterClassA(&wc);
-    HWND top = CreateWindowExA(0, "ClipBox", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 200, 100, nullptr,
+    HWND top = CreateWindowExA(0, ColourBoxClass(), "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 200, 100, nullptr,
                                nullptr, nullptr, nullptr);
-    HWND kid = CreateWindowExA(0, "ClipBox", "", WS_CHILD | WS_VISIBLE, 20, 30, 40, 10, top, nullptr, nullptr, nullptr);
+    HWND kid = CreateWindowExA(0, ColourBoxClass(), "", WS_CHILD | WS_VISIBLE, 20, 30, 40, 10, top, nullptr, nullptr, nullptr);
     ASSERT_TRUE(top && kid);
     ut::PumpUntilIdle();
     EXPECT_EQ(ut::WindowImage(top).at(25, 35), 0xFF0000u);
