@@ -14,6 +14,7 @@
 #include "WizardSheet.h"
 #include "cp936.h"
 #include "scoped_root.h"
+#include "window_fixture.h"
 #include "user_testing.h"
 #include "vfs.h"
 #include "win_files.h"
@@ -29,19 +30,11 @@ bool IsFolder(const char* path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-class Destination : public RootTest {
+class Destination : public SetupWindowTest {
 protected:
     void SetUp() override {
-        ut::UseVirtualClock(true);
-        ut::SetScreenSize(1024, 768);
-        ut::SetStallHandler([this] {
-            stalled_ = true;
-            PostQuitMessage(99);
-        });
-        AfxWinInit(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)), nullptr, const_cast<LPSTR>(""), SW_SHOW);
-        CreateDirectoryA("C:\\s", nullptr);
+        SetupWindowTest::SetUp();
         ASSERT_TRUE(put_file("C:\\s\\setup.exe", std::string(64, 'P')));
-        app.m_strOwnPath = "C:\\s\\setup.exe";
         app.m_nIconSize = 0;
         app.m_bBackdrop = 0;
         snprintf(app.m_szTitle, sizeof app.m_szTitle, "%s", A936("测试软件"));
@@ -50,17 +43,6 @@ protected:
             snprintf(app.m_szPageText[2][i], sizeof app.m_szPageText[2][i], "%s", A936(text.c_str()));
         }
         ut::ClearMessageBoxes();
-    }
-    void TearDown() override {
-        for (HWND h : ut::TopLevelWindows(true)) DestroyWindow(h);
-        Drain();
-        CWnd::DeleteTempMap();
-        EXPECT_FALSE(stalled_) << "a message loop waited for something that never came";
-    }
-    static void Drain() {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
     }
     // A drive of this type mapped to a fresh host folder inside the root.
     void Drive(char letter, vfs::DriveType type) {
@@ -127,10 +109,8 @@ protected:
         CPropertyPage step4{132}, step5{133};
         CWizardSheet wizard{"setup", nullptr, 0, {&step3, &step4, &step5}};
     };
-    CSetupApp app;
     std::vector<std::unique_ptr<Sheet>> sheet_;
     std::string asked_;
-    bool stalled_ = false;
 };
 
 const std::string kDefault = std::string("C:\\Program Files\\") + A936("测试软件");

@@ -15,6 +15,7 @@
 #include "cp936.h"
 #include "picture_files.h"
 #include "scoped_root.h"
+#include "window_fixture.h"
 #include "user_testing.h"
 #include "win_files.h"
 
@@ -29,28 +30,12 @@ std::string IconFileBytes() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class SetupWindows : public RootTest {
+class SetupWindows : public SetupWindowTest {
 protected:
     void SetUp() override {
-        ut::UseVirtualClock(true);
-        ut::SetScreenSize(1024, 768);
-        ut::SetStallHandler([this] {
-            stalled_ = true;
-            PostQuitMessage(99);
-        });
-        AfxWinInit(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)), nullptr, const_cast<LPSTR>(""), SW_SHOW);
-        CreateDirectoryA("C:\\s", nullptr);
-        app.m_strOwnPath = kSetup;
+        SetupWindowTest::SetUp();
         snprintf(app.m_szTitle, sizeof app.m_szTitle, "%s", A936("测试软件安装"));
         g_nSplashCounter = 0;
-    }
-    void TearDown() override {
-        for (HWND h : ut::TopLevelWindows(true)) DestroyWindow(h);
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        CWnd::DeleteTempMap();
-        EXPECT_FALSE(stalled_) << "a message loop waited for something that never came";
     }
     // The own file: 100 filler bytes, then the program icon as the setup icon.
     void WriteOwnFileWithIcon() {
@@ -63,8 +48,6 @@ protected:
     static HICON IconOf(HWND dialog, int id) {
         return reinterpret_cast<HICON>(SendMessageA(GetDlgItem(dialog, id), STM_GETICON, 0, 0));
     }
-    CSetupApp app;
-    bool stalled_ = false;
 };
 
 // ---- question box ----

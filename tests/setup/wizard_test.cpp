@@ -12,6 +12,7 @@
 #include "cp936.h"
 #include "picture_files.h"
 #include "scoped_root.h"
+#include "window_fixture.h"
 #include "user_testing.h"
 #include "win_files.h"
 
@@ -64,19 +65,11 @@ uint32_t IconMiddle(HICON icon) {
 bool Visible(HWND h) { return h && IsWindowVisible(h); }
 bool Enabled(HWND h) { return h && IsWindowEnabled(h); }
 
-class Wizard : public RootTest {
+class Wizard : public SetupWindowTest {
 protected:
     void SetUp() override {
-        ut::UseVirtualClock(true);
-        ut::SetScreenSize(1024, 768);
-        ut::SetStallHandler([this] {
-            stalled_ = true;
-            PostQuitMessage(99);
-        });
-        AfxWinInit(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)), nullptr, const_cast<LPSTR>(""), SW_SHOW);
-        CreateDirectoryA("C:\\s", nullptr);
+        SetupWindowTest::SetUp();
         ASSERT_TRUE(put_file(kSetup, std::string(64, 'P')));
-        app.m_strOwnPath = kSetup;
         app.m_nIconSize = 0;
         app.m_bBackdrop = 0;
         SetTitle("测试软件安装");
@@ -88,17 +81,6 @@ protected:
         SetPageText(1, 1, "您接受协议的全部条款吗?");
         app.m_strAgreement = A936("许可协议\r\n第一条");
         ut::ClearMessageBoxes();
-    }
-    void TearDown() override {
-        for (HWND h : ut::TopLevelWindows(true)) DestroyWindow(h);
-        Drain();
-        CWnd::DeleteTempMap();
-        EXPECT_FALSE(stalled_) << "a message loop waited for something that never came";
-    }
-    static void Drain() {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
     }
     void SetTitle(const char* utf8) { snprintf(app.m_szTitle, sizeof app.m_szTitle, "%s", A936(utf8)); }
     void SetPageText(int page, int field, const char* utf8) {
@@ -151,10 +133,8 @@ protected:
         CPropertyPage step3{131}, step4{132}, step5{133};
         CWizardSheet wizard{"setup", nullptr, 0, {&step3, &step4, &step5}};
     };
-    CSetupApp app;
     std::vector<std::unique_ptr<Sheet>> sheet_;
     std::vector<std::string> asked_;
-    bool stalled_ = false;
 };
 
 // ---- the sheet ----
