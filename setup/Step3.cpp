@@ -3,6 +3,7 @@
 #include "FolderBrowser.h"
 #include "SetupApp.h"
 #include "cp936.h"
+#include "setuphelpers.h"
 
 IMPLEMENT_DYNCREATE(CStep3, CStepPage)
 
@@ -10,18 +11,6 @@ BEGIN_MESSAGE_MAP(CStep3, CStepPage)
     ON_WM_PAINT()
     ON_BN_CLICKED(1005, OnBrowse)
 END_MESSAGE_MAP()
-
-namespace {
-// Whether the last character of a code page 936 text is ch (never the second byte of a
-// double-byte character).
-bool EndsWith(const CString& s, char ch) {
-    const LPCSTR p = s;
-    const int n = s.GetLength();
-    int last = -1;
-    for (int i = 0; i < n; i += (IsCp936Lead((unsigned char)p[i]) && i + 1 < n) ? 2 : 1) last = i;
-    return last >= 0 && last == n - 1 && p[last] == ch;
-}
-}  // namespace
 
 CStep3::CStep3() : CStepPage(IDD) {
     // The root of the drive that holds the Windows folder, "Program Files\" and the setup title.
@@ -84,7 +73,7 @@ void CStep3::OnBrowse() {
 LRESULT CStep3::OnWizardNext() {
     // A folder the controls cannot give back (too long) is not used: the page stays.
     if (!UpdateData(TRUE)) return -1;
-    if (!EndsWith(m_strFolder, '\\')) m_strFolder += '\\';
+    if (!EndsWithBackslash(m_strFolder)) m_strFolder += '\\';
     CString parent = m_strFolder.Left(m_strFolder.GetLength() - 1);
     const int slash = parent.ReverseFind('\\');
     parent = slash >= 0 ? parent.Left(slash) : CString();
@@ -100,7 +89,7 @@ BOOL CStep3::CheckFolder(CString text, LPCSTR caption) {
     if (text.IsEmpty()) {
         refusal = A936("无效的驱动器");
     } else {
-        if (EndsWith(text, '\\')) text = text.Left(text.GetLength() - 1);
+        if (EndsWithBackslash(text)) text = text.Left(text.GetLength() - 1);
         if (text.GetLength() == 2) {
             switch (GetDriveTypeA(text)) {
             case DRIVE_NO_ROOT_DIR:

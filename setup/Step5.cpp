@@ -17,18 +17,9 @@ BEGIN_MESSAGE_MAP(CStep5, CStepPage)
 END_MESSAGE_MAP()
 
 namespace {
-// Whether the last character of a code page 936 text is ch (never the second byte of a
-// double-byte character).
-bool EndsWith(const CString& s, char ch) {
-    const LPCSTR p = s;
-    const int n = s.GetLength();
-    int last = -1;
-    for (int i = 0; i < n; i += (IsCp936Lead((unsigned char)p[i]) && i + 1 < n) ? 2 : 1) last = i;
-    return last >= 0 && last == n - 1 && p[last] == ch;
-}
 
 CString WithSlash(CString s) {
-    if (!EndsWith(s, '\\')) s += '\\';
+    if (!EndsWithBackslash(s)) s += '\\';
     return s;
 }
 

@@ -53,6 +53,11 @@ void RegisterFileType(LPCSTR ext, LPCSTR program);
 // when even that is too long (then longer than the maximum).
 CString ShortenPath(LPCSTR path, int maximum);
 
+// Whether the path's last character is a backslash (never the second byte of a double-byte character).
+inline bool EndsWithBackslash(const CString& path) {
+    return !path.IsEmpty() && path.ReverseFind('\\') == path.GetLength() - 1;
+}
+
 // The name of the temporary file that the routines and the data-block loaders use, in the user's
 // temporary folder (at most 255 bytes).
 CString TempFilePath();

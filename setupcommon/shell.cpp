@@ -40,7 +40,7 @@ CString GetSpecialFolder(int csidl) {
     // The folder with one backslash at its end, in 256 bytes; empty when the shell has no such folder.
     CString result(path);
     if (result.IsEmpty()) return result;
-    if (result.ReverseFind('\\') != result.GetLength() - 1) {
+    if (!EndsWithBackslash(result)) {
         if (result.GetLength() > 254) result = result.Left(254);
         result += '\\';
     } else if (result.GetLength() > 255) {
