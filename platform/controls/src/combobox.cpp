@@ -29,10 +29,8 @@ struct DropList {
     HWND combo = nullptr;
 };
 
-StateMap<Combo>& Combos() {
-    static StateMap<Combo>& m = *new StateMap<Combo>();
-    return m;
-}
+// The combo boxes' states, which their drop-down lists and edits look up too.
+StateMap<Combo>& Combos() { return OwnStates<Combo>(); }
 
 UINT Kind(HWND h) { return UINT(Style(h)) & 3; }
 bool IsList(HWND h) { return Kind(h) == CBS_DROPDOWNLIST; }
@@ -539,13 +537,7 @@ LRESULT DropHandle(HWND hwnd, DropList& d, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    StateMap<Combo>& states = Combos();
-    Combo* st = states.Get(hwnd);
-    if (msg == WM_NCCREATE && !st) st = states.Create(hwnd);
-    if (!st) return DefWindowProcA(hwnd, msg, wp, lp);
-    LRESULT r = ComboHandle(hwnd, *st, msg, wp, lp);
-    if (msg == WM_NCDESTROY) states.Erase(hwnd);
-    return r;
+    return ControlProc<Combo, ComboHandle>(hwnd, msg, wp, lp);
 }
 
 LRESULT CALLBACK ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

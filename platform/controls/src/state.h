@@ -39,20 +39,25 @@ private:
     std::unordered_map<HWND, std::unique_ptr<T>> map_;
 };
 
+// The states of one control class, for as long as the program runs.
+template <class T>
+StateMap<T>& OwnStates() {
+    static StateMap<T>& states = *new StateMap<T>();
+    return states;
+}
+
 // The common skeleton of a control's window procedure: state made on WM_NCCREATE, handler called
-// while the state lives, state dropped after WM_NCDESTROY.
-template <class T, LRESULT (*Handler)(HWND, T&, UINT, WPARAM, LPARAM)>
+// while the state lives, state dropped after WM_NCDESTROY. A class whose states other windows look
+// up names its own map.
+template <class T, LRESULT (*Handler)(HWND, T&, UINT, WPARAM, LPARAM), StateMap<T>& (*States)() = OwnStates<T>>
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    static StateMap<T>& states = *new StateMap<T>();  // lives as long as the program
+    StateMap<T>& states = States();
     T* st = states.Get(hwnd);
     if (msg == WM_NCCREATE && !st) st = states.Create(hwnd);
     if (!st) return DefWindowProcA(hwnd, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        LRESULT r = Handler(hwnd, *st, msg, wp, lp);
-        states.Erase(hwnd);
-        return r;
-    }
-    return Handler(hwnd, *st, msg, wp, lp);
+    const LRESULT r = Handler(hwnd, *st, msg, wp, lp);
+    if (msg == WM_NCDESTROY) states.Erase(hwnd);
+    return r;
 }
 
 }  // namespace ctl
