@@ -8,7 +8,7 @@ pkgs=(
   libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev
   libx11-dev libxext-dev xvfb xauth
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei fonts-dejavu-core
-  liblnk-utils icoutils
+  liblnk-utils icoutils ncompress
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF
-cmake --build build/gcc -j "$(nproc)"
+# Its own build folder: the test builds (build/gcc, build/asan) keep their settings.
+cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF
+cmake --build build/run -j "$(nproc)"
 if [ -x scripts/demo.sh ]; then
-  bash scripts/demo.sh build/gcc
+  bash scripts/demo.sh build/run
 fi
