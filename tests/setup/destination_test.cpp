@@ -30,6 +30,9 @@ bool IsFolder(const char* path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The page's own text of field i, different for every field.
+std::string PageText(int i) { return utf8_to_cp936("目标文字" + std::to_string(i + 1)); }
+
 class Destination : public SetupWindowTest {
 protected:
     void SetUp() override {
@@ -38,10 +41,8 @@ protected:
         app.m_nIconSize = 0;
         app.m_bBackdrop = 0;
         snprintf(app.m_szTitle, sizeof app.m_szTitle, "%s", A936("测试软件"));
-        for (int i = 0; i < 4; ++i) {
-            const std::string text = "目标文字" + std::to_string(i + 1);
-            snprintf(app.m_szPageText[2][i], sizeof app.m_szPageText[2][i], "%s", A936(text.c_str()));
-        }
+        for (int i = 0; i < 4; ++i)
+            snprintf(app.m_szPageText[2][i], sizeof app.m_szPageText[2][i], "%s", PageText(i).c_str());
         ut::ClearMessageBoxes();
     }
     // A drive of this type mapped to a fresh host folder inside the root.
@@ -143,7 +144,7 @@ TEST_F(Destination, ShowsTheTextsAndTheDefaultFolderBelowProgramFilesOfTheWindow
              afterBack = ut::Text(Button(ID_WIZNEXT));
          }},
         CancelOut()));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(texts[i], A936(("目标文字" + std::to_string(i + 1)).c_str()));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(texts[i], PageText(i)) << "static " << 1017 + i;
     EXPECT_EQ(folder, kDefault);
     EXPECT_EQ(limit, 255);
     // A single-line edit that scrolls, with a tab stop and a border (drawn as a sunken edge).

@@ -55,6 +55,9 @@ std::string LinkTarget(const std::string& lnk, std::string* description = nullpt
     return target;
 }
 
+// The page's own text of field i, different for every field.
+std::string PageText(int i) { return utf8_to_cp936("完成文字" + std::to_string(i + 1)); }
+
 class Finish : public SetupWindowTest {
 protected:
     void SetUp() override {
@@ -63,10 +66,8 @@ protected:
         app.m_nIconSize = 0;
         app.m_bBackdrop = 0;
         snprintf(app.m_szTitle, sizeof app.m_szTitle, "%s", A936("测试软件"));
-        for (int i = 0; i < 3; ++i) {
-            const std::string text = "完成文字" + std::to_string(i + 1);
-            snprintf(app.m_szPageText[4][i], sizeof app.m_szPageText[4][i], "%s", A936(text.c_str()));
-        }
+        for (int i = 0; i < 3; ++i)
+            snprintf(app.m_szPageText[4][i], sizeof app.m_szPageText[4][i], "%s", PageText(i).c_str());
         ASSERT_TRUE(CreateDirectoryA("C:\\App", nullptr));
         app.m_strInstallFolder = kFolder;
         ut::ClearMessageBoxes();
@@ -160,7 +161,7 @@ TEST_F(Finish, ShowsTextsOffersOnlyTheAskedShortcutsAndFinishAlone) {
                  ut::Answer(A936("继续安装"));
              },
              [this] { ut::Click(Button(ID_WIZFINISH)); }});
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(texts[i], A936(("完成文字" + std::to_string(i + 1)).c_str()));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(texts[i], PageText(i)) << "static " << 1022 + i;
     EXPECT_FALSE(enabled[0]);  // desktop: no entry asks for it
     EXPECT_TRUE(enabled[1]);   // Start Menu
     EXPECT_FALSE(enabled[2]);  // program group

@@ -462,7 +462,8 @@ TEST_F(Wizard, SidePictureIsDrawnAtTheTopLeftOfThePages) {
     }
 }
 
-// Walks through all five pages with a side picture and saves a picture of each for a look.
+// Walks through all five pages with a side picture and saves a picture of each (into the test's own
+// root, which goes with the test).
 TEST_F(Wizard, WalkThroughAllPagesAndSavePictures) {
     const auto bmp = testpics::BmpFile(115, 250, 24, false, [](int x, int y) {
         return uint32_t(((x * 2) & 0xFF) << 16 | ((y) & 0xFF) << 8 | 0x80);
@@ -474,7 +475,8 @@ TEST_F(Wizard, WalkThroughAllPagesAndSavePictures) {
     auto save = [&] {
         ut::PumpUntilIdle();
         pages.push_back(Active());
-        saved.push_back(ut::SaveWindowPng(SheetWnd(), "/tmp/wizard_page" + std::to_string(Active() + 1) + ".png"));
+        const std::string file = root.path() + "/wizard_page" + std::to_string(Active() + 1) + ".png";
+        saved.push_back(ut::SaveWindowPng(SheetWnd(), file));
     };
     auto next = [this] { ut::Click(Button(ID_WIZNEXT)); };
     Run({save, next, [this] { ut::Click(Item(1001)); }, save, next, save, next, save, next, save,

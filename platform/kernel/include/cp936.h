@@ -18,6 +18,9 @@ std::u16string cp936_to_utf16(std::string_view cp936);
 std::string utf16_to_cp936(std::u16string_view utf16);
 std::u32string cp936_to_utf32(std::string_view cp936);
 
-// A UTF-8 source literal as code page 936 text. The result lives as long as the program, so it can
-// stand wherever the programs use a fixed text: A936("初始化数据失败!").
-const char* A936(const char* utf8_literal);
+// A UTF-8 text as code page 936 text, for the programs' fixed texts: A936("初始化数据失败!"). Each
+// distinct text is converted once and kept for the life of the program, so the result may be stored
+// like a literal. The conversion goes by the text's contents, not its address: a buffer that is
+// reused or rewritten gives the conversion of what it holds at the call. Text made at run time in
+// any number of variants is better converted with utf8_to_cp936, which keeps nothing.
+const char* A936(const char* utf8);

@@ -99,11 +99,14 @@ std::u32string cp936_to_utf32(std::string_view s) {
     return out;
 }
 
-const char* A936(const char* utf8_literal) {
+const char* A936(const char* utf8) {
+    if (utf8 == nullptr) return "";
     static std::mutex mu;
-    static std::unordered_map<const char*, std::string>* cache = new std::unordered_map<const char*, std::string>();
+    // Never destroyed, so the texts stay valid while static objects are torn down. The nodes of an
+    // unordered_map do not move when it grows, so the pointers handed out stay valid.
+    static auto* converted = new std::unordered_map<std::string, std::string>();
     std::lock_guard<std::mutex> lock(mu);
-    auto it = cache->find(utf8_literal);
-    if (it == cache->end()) it = cache->emplace(utf8_literal, utf8_to_cp936(utf8_literal)).first;
+    auto it = converted->find(utf8);
+    if (it == converted->end()) it = converted->emplace(utf8, utf8_to_cp936(utf8)).first;
     return it->second.c_str();
 }

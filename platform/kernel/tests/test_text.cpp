@@ -2,8 +2,10 @@
 // from UTF-16, and global memory blocks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cp936.h"
 #include "mbstring.h"
@@ -87,6 +89,30 @@ TEST(Text, WideConversions) {
     EXPECT_EQ(w[1], 0xD83D);
     ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, w, -1, back, sizeof back, nullptr, nullptr), 8);
     EXPECT_STREQ(back, u8);
+}
+
+// A936 converts what the argument holds at the call: a buffer reused for other texts (a loop's
+// string, an array rewritten) gives each text its own conversion, and every result stays valid.
+TEST(Text, FixedTextsConvertByContentsNotByAddress) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%s", "中");
+    const char* first = A936(buf);
+    snprintf(buf, sizeof buf, "%s", "文");
+    const char* second = A936(buf);
+    EXPECT_STREQ(first, "\xD6\xD0");
+    EXPECT_STREQ(second, "\xCE\xC4");
+
+    // The same string object over a loop, as a table of page texts is filled.
+    std::vector<const char*> results;
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = "文字" + std::to_string(i);
+        results.push_back(A936(text.c_str()));
+    }
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(results[static_cast<size_t>(i)], utf8_to_cp936("文字" + std::to_string(i))) << i;
+    // The earlier results survive all the conversions made since.
+    EXPECT_STREQ(first, "\xD6\xD0");
+    EXPECT_STREQ(A936(""), "");
 }
 
 TEST(Text, GlobalMemory) {
