@@ -95,6 +95,15 @@ LONG give_data(const Value& v, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) 
     return ERROR_SUCCESS;
 }
 
+// Windows' limits on a key path below an open key: a name of more than 255 bytes is an invalid
+// parameter, a key more than 512 levels below its root a bad path name.
+LONG check_path(const OpenKey& base, const std::vector<std::string>& parts) {
+    for (const std::string& part : parts)
+        if (part.size() > regstore::kMaxKeyName) return ERROR_INVALID_PARAMETER;
+    if (base.path.size() + parts.size() > regstore::kMaxDepth) return ERROR_BAD_PATHNAME;
+    return ERROR_SUCCESS;
+}
+
 // Opens (or, with create, makes) hKey\sub_key and gives back a new handle.
 LONG open_or_create(HKEY hKey, LPCSTR lpSubKey, REGSAM sam, bool create, PHKEY phkResult, LPDWORD disposition) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
@@ -102,6 +111,7 @@ LONG open_or_create(HKEY hKey, LPCSTR lpSubKey, REGSAM sam, bool create, PHKEY p
     OpenKey base;
     if (!lookup(hKey, base)) return ERROR_INVALID_HANDLE;
     std::vector<std::string> parts = regstore::split_path(lpSubKey ? lpSubKey : "");
+    if (LONG bad = check_path(base, parts)) return bad;
     if (parts.empty() && predefined_root(hKey) >= 0) {
         if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
         *phkResult = hKey;
@@ -189,6 +199,7 @@ LONG RegCloseKey(HKEY hKey) {
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
     if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
     std::string name = lpValueName ? lpValueName : "";
+    if (name.size() > regstore::kMaxValueName) return ERROR_INVALID_PARAMETER;
     std::string data = cbData ? std::string((const char*)lpData, cbData) : std::string();
     return with_key(hKey, KEY_SET_VALUE, true, [&](Tree&, Key& k, bool& changed) -> LONG {
         if (Value* v = k.find_value(name)) {

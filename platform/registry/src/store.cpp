@@ -44,6 +44,9 @@ const char* const kRootNames[kRootCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_U
 
 bool is_lead(unsigned char c) { return IsCp936Lead(c); }
 
+// The last line of every file written; a file that does not end with it was cut short.
+constexpr std::string_view kEndLine = "; end";
+
 // Upper case, as the registry orders names.
 unsigned char fold_byte(unsigned char c) { return (c >= 'a' && c <= 'z') ? (unsigned char)(c - 'a' + 'A') : c; }
 
@@ -246,18 +249,36 @@ void write_value(std::string& out, const Value& v) {
     out += '\n';
 }
 
-void write_key(std::string& out, const Key& k, const std::string& path) {
-    out += '[';
-    out += path;
-    out += "] #";
-    out += std::to_string(k.id);
-    out += '\n';
-    for (const Value& v : k.values) write_value(out, v);
-    for (const auto& sub : k.subs) {
-        std::string p = path;
-        p += '\\';
-        encode(p, sub->name, false);
-        write_key(out, *sub, p);
+// A root and every key below it, each key before its sub-keys, sub-keys in their order.
+void write_tree(std::string& out, const Key& root, const char* root_name) {
+    struct Frame {
+        const Key* key;
+        size_t next_sub;
+        size_t path_size;  // the length of path up to and including this key
+    };
+    std::string path = root_name;
+    std::vector<Frame> stack;
+    auto enter = [&](const Key& k) {
+        out += '[';
+        out += path;
+        out += "] #";
+        out += std::to_string(k.id);
+        out += '\n';
+        for (const Value& v : k.values) write_value(out, v);
+        stack.push_back(Frame{&k, 0, path.size()});
+    };
+    enter(root);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next_sub == f.key->subs.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Key& sub = *f.key->subs[f.next_sub++];
+        path.resize(f.path_size);
+        path += '\\';
+        encode(path, sub.name, false);
+        enter(sub);
     }
 }
 
@@ -353,12 +374,14 @@ Key* parse_section(std::string_view line, Tree& tree, std::unordered_set<uint64_
         if (root == kRootNames[i]) r = i;
     if (r < 0) return nullptr;
     Key* k = &tree.roots[r];
+    size_t depth = 0;
     while (bs != std::string_view::npos) {
         size_t next = path.find('\\', bs + 1);
         std::string name;
+        if (++depth > kMaxDepth) return nullptr;
         if (!decode_name(path.substr(bs + 1, next == std::string_view::npos ? std::string_view::npos : next - bs - 1),
                          name) ||
-            name.empty())
+            name.empty() || name.size() > kMaxKeyName)
             return nullptr;
         Key* sub = k->find(name);
         if (!sub) {
@@ -375,15 +398,35 @@ Key* parse_section(std::string_view line, Tree& tree, std::unordered_set<uint64_
     return k;
 }
 
-void fill_missing_ids(Key& k, Tree& tree) {
-    if (!k.id) k.id = tree.take_id();
-    for (auto& s : k.subs) fill_missing_ids(*s, tree);
+// Calls fn on every key of the tree, each key before its sub-keys, sub-keys in their order.
+template <typename Fn>
+void for_each_key(Tree& tree, Fn fn) {
+    std::vector<Key*> stack;
+    for (int r = kRootCount; r-- > 0;) stack.push_back(&tree.roots[r]);
+    while (!stack.empty()) {
+        Key* k = stack.back();
+        stack.pop_back();
+        fn(*k);
+        for (size_t i = k->subs.size(); i-- > 0;) stack.push_back(k->subs[i].get());
+    }
 }
 
-uint64_t max_id(const Key& k) {
-    uint64_t m = k.id;
-    for (const auto& s : k.subs) m = std::max(m, max_id(*s));
-    return m;
+// A value named twice in a key (a file edited by hand) keeps its first place and its last data.
+void merge_repeated_values(Key& k) {
+    if (k.values.size() < 2) return;
+    std::unordered_map<std::string, size_t> first;
+    first.reserve(k.values.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < k.values.size(); ++i) {
+        auto [it, fresh] = first.emplace(fold(k.values[i].name), kept);
+        if (fresh) {
+            if (kept != i) k.values[kept] = std::move(k.values[i]);
+            ++kept;
+        } else {
+            k.values[it->second] = std::move(k.values[i]);
+        }
+    }
+    k.values.resize(kept);
 }
 
 }  // namespace
@@ -394,6 +437,18 @@ Tree::Tree() {
     for (int i = 0; i < kRootCount; ++i) {
         roots[i].name = kRootNames[i];
         roots[i].id = (uint64_t)i + 1;
+    }
+}
+
+Key::~Key() {
+    // Destroying sub-keys one at a time, each stripped of its own sub-keys first, keeps the depth of
+    // the calls at one level whatever the depth of the tree.
+    std::vector<std::unique_ptr<Key>> pending = std::move(subs);
+    while (!pending.empty()) {
+        std::unique_ptr<Key> k = std::move(pending.back());
+        pending.pop_back();
+        for (auto& s : k->subs) pending.push_back(std::move(s));
+        k->subs.clear();
     }
 }
 
@@ -412,19 +467,44 @@ std::string fold(std::string_view name) {
     return out;
 }
 
+namespace {
+
+// Walks the bytes of fold(s) without making it.
+struct FoldedBytes {
+    std::string_view s;
+    size_t at = 0;
+    bool trail = false;  // the next byte is the second byte of a double-byte character
+    bool done() const { return at >= s.size(); }
+    unsigned char next() {
+        unsigned char c = (unsigned char)s[at++];
+        if (trail) {
+            trail = false;
+            return c;
+        }
+        trail = is_lead(c) && at < s.size();
+        return fold_byte(c);
+    }
+};
+
+}  // namespace
+
 int compare_names(std::string_view a, std::string_view b) {
-    std::string fa = fold(a), fb = fold(b);
-    return fa.compare(fb);
+    FoldedBytes fa{a}, fb{b};
+    while (!fa.done() && !fb.done()) {
+        unsigned char x = fa.next(), y = fb.next();
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (fa.done() && fb.done()) return 0;
+    return fa.done() ? -1 : 1;
 }
 
 std::vector<std::string> split_path(std::string_view path) { return cp936_split(path, "\\"); }
 
 size_t Key::lower_bound(std::string_view sub) const {
-    std::string f = fold(sub);
     size_t lo = 0, hi = subs.size();
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
-        if (fold(subs[mid]->name) < f)
+        if (compare_names(subs[mid]->name, sub) < 0)
             lo = mid + 1;
         else
             hi = mid;
@@ -449,8 +529,9 @@ std::string serialize(const Tree& tree) {
         "; Registry of this machine. One [key] section per key, its values below it.\n"
         "; @ is the default value; sz: and expand: hold texts, dword: a number, hex(type): raw bytes.\n";
     out += "NextKeyId=" + std::to_string(tree.next_id) + "\n";
-    for (int r = 0; r < kRootCount; ++r) write_key(out, tree.roots[r], kRootNames[r]);
-    out += "; end\n";
+    for (int r = 0; r < kRootCount; ++r) write_tree(out, tree.roots[r], kRootNames[r]);
+    out += kEndLine;
+    out += '\n';
     return out;
 }
 
@@ -460,13 +541,18 @@ bool parse(std::string_view text, Tree& tree) {
     uint64_t next = 0;
     std::unordered_set<uint64_t> seen;
     for (uint64_t i = 1; i <= kRootCount; ++i) seen.insert(i);
-    size_t pos = 0;
+    // An editor may have put a byte-order mark before the first line.
+    size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    // Whether the last line that is not empty is the end line: a file cut short lacks it.
+    bool ended = false;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
         std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() : nl + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line[0] == ';') continue;
+        if (line.empty()) continue;
+        ended = line == kEndLine;
+        if (line[0] == ';') continue;
         if (line[0] == '[') {
             cur = parse_section(line, tree, seen);
             if (!cur) return false;
@@ -481,16 +567,19 @@ bool parse(std::string_view text, Tree& tree) {
             continue;
         }
         Value v;
-        if (!parse_value(line, v)) return false;
-        if (Value* old = cur->find_value(v.name))
-            *old = std::move(v);
-        else
-            cur->values.push_back(std::move(v));
+        if (!parse_value(line, v) || v.name.size() > kMaxValueName) return false;
+        cur->values.push_back(std::move(v));
     }
+    if (!ended) return false;
     uint64_t m = 0;
-    for (auto& r : tree.roots) m = std::max(m, max_id(r));
+    for_each_key(tree, [&](Key& k) {
+        m = std::max(m, k.id);
+        merge_repeated_values(k);
+    });
     tree.next_id = std::max(next, m + 1);
-    for (auto& r : tree.roots) fill_missing_ids(r, tree);
+    for_each_key(tree, [&](Key& k) {
+        if (!k.id) k.id = tree.take_id();
+    });
     return true;
 }
 
@@ -499,34 +588,78 @@ std::string lock_path() { return vfs::root() + "/registry.lock"; }
 
 namespace {
 
-bool read_all(const std::string& path, std::string& out, bool& missing) {
-    missing = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        return missing;
-    }
+// Reads the rest of an open file.
+bool read_fd(int fd, std::string& out) {
     out.clear();
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
             return false;
         }
-        if (n == 0) break;
+        if (n == 0) return true;
         out.append(buf, (size_t)n);
     }
-    ::close(fd);
-    return true;
 }
 
-bool write_atomically(const std::string& path, const std::string& text) {
+// What tells one state of the file from another.
+struct Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime = {}, ctime = {};
+
+    static Stamp of(const struct stat& st) { return Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+    bool operator==(const Stamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+// The tree of the file as it was last read or written by this process.
+struct Cache {
+    std::string path;
+    int fd = -1;  // that file, held open
+    Stamp stamp;
+    std::unique_ptr<Tree> tree;
+
+    void drop() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        tree.reset();
+        path.clear();
+    }
+    // Keeps tree as the content of the open file fd (taken over) at path.
+    void keep(const std::string& p, int file, std::unique_ptr<Tree> t) {
+        struct stat st;
+        if (::fstat(file, &st) != 0) {
+            ::close(file);
+            drop();
+            return;
+        }
+        if (fd >= 0) ::close(fd);
+        path = p;
+        fd = file;
+        stamp = Stamp::of(st);
+        tree = std::move(t);
+    }
+    bool holds(const std::string& p, const struct stat& st) const {
+        return tree && fd >= 0 && path == p && stamp == Stamp::of(st);
+    }
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+// Writes text to a new file beside path and renames it into place; gives back that file, open, or -1.
+int write_atomically(const std::string& path, const std::string& text) {
     static std::atomic<unsigned> serial{0};
     std::string tmp = path + "." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     size_t done = 0;
     bool ok = true;
     while (done < text.size()) {
@@ -539,11 +672,11 @@ bool write_atomically(const std::string& path, const std::string& text) {
         done += (size_t)n;
     }
     if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
+        ::close(fd);
         ::unlink(tmp.c_str());
-        return false;
+        return -1;
     }
     std::string dir = path.substr(0, path.rfind('/'));
     int dfd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -551,7 +684,7 @@ bool write_atomically(const std::string& path, const std::string& text) {
         ::fsync(dfd);
         ::close(dfd);
     }
-    return true;
+    return fd;
 }
 
 // One lock for the threads of this process on top of the file lock between processes.
@@ -560,7 +693,54 @@ std::mutex& process_lock() {
     return mu;
 }
 
+// The tree of the file at path, from the cache while the file is unchanged: ERROR_SUCCESS or
+// ERROR_REGISTRY_CORRUPT. A file that does not exist is an empty registry (given in fresh).
+LONG current_tree(const std::string& path, Tree*& tree, std::unique_ptr<Tree>& fresh) {
+    Cache& c = cache();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        c.drop();
+        if (errno != ENOENT) return ERROR_REGISTRY_CORRUPT;
+        fresh = std::make_unique<Tree>();
+        tree = fresh.get();
+        return ERROR_SUCCESS;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        c.drop();
+        return ERROR_REGISTRY_CORRUPT;
+    }
+    if (c.holds(path, st)) {
+        ::close(fd);
+        tree = c.tree.get();
+        return ERROR_SUCCESS;
+    }
+    c.drop();
+    std::string text;
+    auto parsed = std::make_unique<Tree>();
+    if (!read_fd(fd, text) || !parse(text, *parsed)) {
+        ::close(fd);
+        return ERROR_REGISTRY_CORRUPT;
+    }
+    c.keep(path, fd, std::move(parsed));
+    if (c.tree) {
+        tree = c.tree.get();
+    } else {
+        // The file could not be looked at again: use this reading once.
+        fresh = std::make_unique<Tree>();
+        if (!parse(text, *fresh)) return ERROR_REGISTRY_CORRUPT;
+        tree = fresh.get();
+    }
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
+
+void drop_cache() {
+    std::lock_guard<std::mutex> guard(process_lock());
+    cache().drop();
+}
 
 LONG transact(bool write, const std::function<LONG(Tree&, bool& changed)>& fn) {
     std::lock_guard<std::mutex> guard(process_lock());
@@ -573,19 +753,25 @@ LONG transact(bool write, const std::function<LONG(Tree&, bool& changed)>& fn) {
             return ERROR_ACCESS_DENIED;
         }
     }
-    LONG rc;
-    std::string text;
-    bool missing = false;
-    Tree tree;
-    if (!read_all(file_path(), text, missing)) {
-        rc = ERROR_REGISTRY_CORRUPT;
-    } else if (!missing && !parse(text, tree)) {
-        rc = ERROR_REGISTRY_CORRUPT;
-    } else {
+    const std::string path = file_path();
+    Tree* tree = nullptr;
+    std::unique_ptr<Tree> fresh;
+    LONG rc = current_tree(path, tree, fresh);
+    if (rc == ERROR_SUCCESS) {
         bool changed = false;
-        rc = fn(tree, changed);
-        if (rc == ERROR_SUCCESS && changed && write && !write_atomically(file_path(), serialize(tree)))
-            rc = ERROR_CANTWRITE;
+        rc = fn(*tree, changed);
+        if (write && rc == ERROR_SUCCESS && changed) {
+            int fd = write_atomically(path, serialize(*tree));
+            if (fd < 0) {
+                rc = ERROR_CANTWRITE;
+                cache().drop();  // the kept tree holds the change that did not reach the file
+            } else {
+                cache().keep(path, fd, fresh ? std::move(fresh) : std::move(cache().tree));
+            }
+        } else if (changed || (write && rc != ERROR_SUCCESS)) {
+            // A change that is not written (or a failed change) must not outlive this call.
+            if (!fresh) cache().drop();
+        }
     }
     ::flock(lfd, LOCK_UN);
     ::close(lfd);

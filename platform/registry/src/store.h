@@ -17,7 +17,17 @@ struct Value {
     std::string data;  // the bytes as stored
 };
 
+// Windows' limits: levels of keys below a root, and the bytes of a key name (one level) and of a value name.
+constexpr size_t kMaxDepth = 512;
+constexpr size_t kMaxKeyName = 255;
+constexpr size_t kMaxValueName = 16383;
+
 struct Key {
+    Key() = default;
+    Key(Key&&) = default;
+    Key& operator=(Key&&) = default;
+    ~Key();  // takes the sub-tree apart level by level, however deep it is
+
     std::string name;
     uint64_t id = 0;                         // never reused, so a stale handle can tell
     std::vector<Value> values;               // in the order they were made
@@ -48,13 +58,22 @@ int compare_names(std::string_view a, std::string_view b);
 // empty parts are dropped.
 std::vector<std::string> split_path(std::string_view path);
 
-// The text file. parse() returns false for a file that is not a registry file.
+// The text file. parse() returns false for a file that is not a whole registry file: one that does not
+// end with the end line, breaks a limit above, or does not read. A leading UTF-8 byte-order mark is
+// passed over. Both run in time linear in the size of the text, without recursion.
 std::string serialize(const Tree& tree);
 bool parse(std::string_view text, Tree& tree);
 
 // Runs fn on the current tree under the file lock (shared when !write). When fn returns
 // ERROR_SUCCESS and set changed, the new tree is written atomically before the lock is released; a
 // failed write makes the result ERROR_CANTWRITE.
+//
+// The tree last read or written is kept while the file stays the same file (device, inode number, size,
+// change and modification times to the nanosecond); the file it came from is held open, so its inode
+// number cannot pass to a new file meanwhile.
 LONG transact(bool write, const std::function<LONG(Tree&, bool& changed)>& fn);
+
+// Forgets the kept tree: the next call reads the file again.
+void drop_cache();
 
 }  // namespace regstore

@@ -1,6 +1,7 @@
 // The registry file: its text form, persistence between processes, atomic replacement.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cp936.h"
 #include "regstore.h"
@@ -70,6 +72,7 @@ TEST_F(RegistryFile, EveryByteSurvivesTheTextForm) {
     ASSERT_EQ(ERROR_SUCCESS, set_value(HKEY_CLASSES_ROOT, key_name.c_str(), nullptr, REG_SZ, std::string("k", 2)));
 
     vfs::reset();  // nothing cached: everything comes from the file
+    regstore::drop_cache();
     for (const auto& c : cases) {
         DWORD type = 0;
         std::string data;
@@ -142,6 +145,20 @@ TEST_F(RegistryFile, ChangesOfAnotherProcessAreSeen) {
     RegCloseKey(held);
 }
 
+// Starts the writer program with the given arguments; the child inherits the machine (WINROOT). Starting
+// a whole program keeps the child clear of whatever the threads of this process hold at that moment.
+pid_t start_writer(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = REGFILE_WRITER;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
 TEST_F(RegistryFile, ConcurrentWritersLoseNothingAndReadersNeverSeeAHalfFile) {
     const std::string big(20000, 'x');
     ASSERT_EQ(ERROR_SUCCESS, set_value(HKEY_CURRENT_USER, "Software\\Big", "blob", REG_SZ, big + '\0'));
@@ -161,23 +178,15 @@ TEST_F(RegistryFile, ConcurrentWritersLoseNothingAndReadersNeverSeeAHalfFile) {
 
     constexpr int kProcs = 3, kEach = 25;
     pid_t pids[kProcs];
+    for (int p = 0; p < kProcs; ++p) pids[p] = start_writer({"Software\\P" + std::to_string(p), std::to_string(kEach)});
     for (int p = 0; p < kProcs; ++p) {
-        pids[p] = fork();
-        ASSERT_GE(pids[p], 0);
-        if (pids[p] == 0) {
-            bool ok = true;
-            for (int i = 0; i < kEach; ++i) {
-                std::string key = "Software\\P" + std::to_string(p);
-                std::string name = "v" + std::to_string(i);
-                ok = ok && set_value(HKEY_CURRENT_USER, key.c_str(), name.c_str(), REG_SZ, name + '\0') == ERROR_SUCCESS;
-            }
-            _exit(ok ? 0 : 1);
+        if (pids[p] < 0) {
+            ADD_FAILURE() << "writer " << p << " did not start";
+            continue;
         }
-    }
-    for (int p = 0; p < kProcs; ++p) {
         int status = 0;
-        ASSERT_EQ(pids[p], waitpid(pids[p], &status, 0));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(pids[p], waitpid(pids[p], &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     done = true;
     reader.join();
@@ -191,6 +200,13 @@ TEST_F(RegistryFile, ConcurrentWritersLoseNothingAndReadersNeverSeeAHalfFile) {
         ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
                                                   nullptr, nullptr, nullptr, nullptr));
         EXPECT_EQ((DWORD)kEach, values);
+        for (int i = 0; i < kEach; ++i) {
+            std::string name = "v" + std::to_string(i);
+            char buf[16] = {};
+            DWORD size = sizeof buf;
+            EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(k, name.c_str(), nullptr, nullptr, (LPBYTE)buf, &size)) << name;
+            EXPECT_EQ(name, buf);
+        }
         RegCloseKey(k);
     }
     // No temporary file is left beside the registry.
@@ -206,21 +222,10 @@ TEST_F(RegistryFile, AWriterKilledAtAnyMomentLeavesAWholeRegistry) {
         const std::string key = "Software\\Killed" + std::to_string(round);
         int ready[2];
         ASSERT_EQ(0, pipe(ready));
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(ready[0]);
-            for (int i = 0;; ++i) {
-                std::string name = "v" + std::to_string(i);
-                set_value(HKEY_CURRENT_USER, key.c_str(), name.c_str(), REG_SZ, std::string(3000, 'k') + '\0');
-                if (i == 0) {
-                    // The parent's clock starts once the writer is under way, however slow this build is.
-                    (void)!write(ready[1], "r", 1);
-                    close(ready[1]);
-                }
-            }
-        }
+        pid_t pid = start_writer({key, "forever", std::to_string(ready[1])});
         close(ready[1]);
+        ASSERT_GE(pid, 0);
+        // The parent's clock starts once the writer is under way, however slow this build is.
         char go = 0;
         ASSERT_EQ(1, read(ready[0], &go, 1));
         close(ready[0]);
