@@ -12,12 +12,18 @@ namespace pack {
 class BitWriter {
 public:
     void put(unsigned code, int width);
-    // Fills the last byte with zero bits and returns the bytes.
+    // Moves the bytes completed so far to the end of into.
+    void take(std::vector<uint8_t>& into);
+    // Fills the last byte with zero bits and returns the bytes not yet taken.
     std::vector<uint8_t> finish();
     size_t bits() const { return bits_; }
+    // Bytes completed and not yet taken.
+    size_t ready() const { return out_.size(); }
 
 private:
     std::vector<uint8_t> out_;
+    uint64_t acc_ = 0;  // the low acc_bits_ bits are written but not yet in out_
+    int acc_bits_ = 0;
     size_t bits_ = 0;
 };
 
@@ -35,6 +41,29 @@ inline std::vector<uint8_t> lzw_encode(const std::vector<uint8_t>& data, LzwStat
     return lzw_encode(data.data(), data.size(), stats);
 }
 
+// The same code stream made piece by piece, for inputs that are not held whole: feed the data in
+// pieces of any size, take the finished bytes whenever convenient, finish once at the end and take
+// the rest. The stream equals lzw_encode of all pieces joined.
+class LzwEncoder {
+public:
+    LzwEncoder();
+    ~LzwEncoder();
+    LzwEncoder(const LzwEncoder&) = delete;
+    LzwEncoder& operator=(const LzwEncoder&) = delete;
+
+    void feed(const uint8_t* data, size_t size);
+    void finish();
+    // Moves the stream's finished bytes to the end of into.
+    void take(std::vector<uint8_t>& into);
+    // Bytes of the stream not yet taken.
+    size_t pending() const;
+    const LzwStats& stats() const;
+
+private:
+    struct State;
+    State* state_;
+};
+
 // The width of the code the decoder reads while its next free code is next.
 int lzw_code_width(int next);
 
@@ -51,5 +80,15 @@ constexpr size_t kKmrwHeadSize = 12;
 constexpr size_t kKmrwNodeSize = 6;
 constexpr size_t kKmrwEntrySize = 20;
 constexpr size_t kKmrwMinSize = kKmrwHeadSize + kKmrwNodeSize + kKmrwEntrySize;
+// Where the unpacked and the packed size stand in a member's entry.
+constexpr size_t kKmrwEntryUnpackedAt = 8;
+constexpr size_t kKmrwEntryPackedAt = 12;
+
+// The head and the node of a container.
+std::vector<uint8_t> kmrw_head();
+// A member's entry followed by its name; the code stream follows it.
+std::vector<uint8_t> kmrw_entry(uint32_t unpacked, uint32_t packed, const std::string& name);
+// A 32-bit field of the format, little-endian.
+void kmrw_put_u32(uint8_t* at, uint32_t v);
 
 }  // namespace pack

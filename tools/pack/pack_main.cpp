@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "cp936.h"
-#include "lzw_encode.h"
 #include "scramble.h"
 #include "setup_writer.h"
 
@@ -28,25 +26,20 @@ bool option(int argc, char** argv, const char* name, std::string& value) {
     return false;
 }
 
+// Lists every refusal of the run; the exit status is 1.
+int refused(const std::vector<std::string>& errors, bool written_nothing) {
+    for (const std::string& e : errors) fprintf(stderr, "pack: %s\n", e.c_str());
+    if (written_nothing) fprintf(stderr, "pack: nothing written\n");
+    return 1;
+}
+
 int run_kmrw(int argc, char** argv) {
     std::string input, name, output;
     if (!option(argc, argv, "--input", input) || !option(argc, argv, "--name", name) ||
         !option(argc, argv, "--output", output))
         return usage();
-    std::vector<uint8_t> data;
-    if (!pack::read_file(input, data)) {
-        fprintf(stderr, "pack: cannot read %s\n", input.c_str());
-        return 1;
-    }
-    const std::string member = utf8_to_cp936(name);
-    if (member.size() > 0xFFFF || data.size() > 0x7FFFFFFF) {
-        fprintf(stderr, "pack: %s is too big for a KMRW member\n", input.c_str());
-        return 1;
-    }
-    if (!pack::write_file(output, pack::make_kmrw_container({pack::KmrwMember{member, data}}), false)) {
-        fprintf(stderr, "pack: cannot write %s\n", output.c_str());
-        return 1;
-    }
+    std::vector<std::string> errors;
+    if (!pack::write_kmrw(input, name, output, errors)) return refused(errors, true);
     return 0;
 }
 
@@ -57,27 +50,9 @@ int run_setup(int argc, char** argv) {
         return usage();
     option(argc, argv, "--key", key);
     pack::Manifest manifest;
-    std::string error;
-    if (!pack::load_manifest(manifest_path, manifest, error)) {
-        fprintf(stderr, "pack: %s: %s\n", manifest_path.c_str(), error.c_str());
-        return 1;
-    }
-    std::vector<uint8_t> image;
-    if (!pack::read_file(image_path, image)) {
-        fprintf(stderr, "pack: cannot read %s\n", image_path.c_str());
-        return 1;
-    }
-    pack::SetupImage setup;
     std::vector<std::string> errors;
-    if (!pack::build_setup(image, manifest, key, setup, errors)) {
-        for (const std::string& e : errors) fprintf(stderr, "pack: %s: %s\n", manifest_path.c_str(), e.c_str());
-        fprintf(stderr, "pack: nothing written\n");
-        return 1;
-    }
-    if (!pack::write_file(output, setup.bytes, true)) {
-        fprintf(stderr, "pack: cannot write %s\n", output.c_str());
-        return 1;
-    }
+    pack::load_manifest(manifest_path, manifest, errors);
+    if (!pack::write_setup(image_path, manifest, key, output, errors)) return refused(errors, true);
     return 0;
 }
 
