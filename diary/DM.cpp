@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -74,23 +77,48 @@ void TDM1::DataModuleDestroy([[maybe_unused]] TObject* Sender) {
 
 namespace {
 
-// The first line of an owner-only regular file; false when there is none or others may read it.
-bool ReadOwnerOnlyFile(const std::string& path, std::string& out) {
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-    std::string text;
-    if (ok) {
-        char buf[512];
-        ssize_t n;
-        while (text.size() < 4096 && (n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-        if (n < 0) ok = false;
+[[noreturn]] void UnusableKeyFile(const std::string& path, const std::string& why) {
+    throw EDatabaseError(AnsiString("The database password file '") + AnsiString(utf8_to_cp936(path)) + "' cannot be used: " +
+                         AnsiString(utf8_to_cp936(why)));
+}
+
+// The first line of the key file. False when there is no file at that path; EDatabaseError naming the
+// file and the check it failed when there is one that must not be used: a symbolic link, not a regular
+// file, someone else's, open to others, unreadable, or with an empty first line.
+bool ReadKeyFile(const std::string& path, std::string& out) {
+    // O_NONBLOCK: a FIFO put there must not stop the program; it is refused below.
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT) return false;
+        if (err == ELOOP) UnusableKeyFile(path, "it is a symbolic link");
+        UnusableKeyFile(path, std::string("it cannot be opened (") + std::strerror(err) + ")");
     }
-    close(fd);
-    if (!ok) return false;
-    size_t end = text.find_first_of("\r\n");
-    out = text.substr(0, end);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0) UnusableKeyFile(path, std::string("its status cannot be read (") + std::strerror(errno) + ")");
+    if (!S_ISREG(st.st_mode)) UnusableKeyFile(path, "it is not a regular file");
+    if (st.st_uid != geteuid()) UnusableKeyFile(path, "it belongs to another user");
+    if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        UnusableKeyFile(path, std::string("others may read or change it (mode ") + mode + "; it must be owner-only, 0600 or 0400)");
+    }
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while (text.size() < 4096 && (n = read(fd, buf, sizeof buf)) != 0) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            UnusableKeyFile(path, std::string("it cannot be read (") + std::strerror(errno) + ")");
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+    out = text.substr(0, text.find_first_of("\r\n"));
+    if (out.empty()) UnusableKeyFile(path, "its first line is empty");
     return true;
 }
 
@@ -107,12 +135,26 @@ void InitSodium() {
 
 }  // namespace
 
-AnsiString DiaryDatabasePassword() {
-    if (const char* env = std::getenv("DIARY_DB_PASSWORD"); env && *env) return AnsiString(env);
+DiaryKeySetting ReadDiaryKeySetting() {
+    DiaryKeySetting k;
+    if (const char* env = std::getenv("DIARY_DB_PASSWORD"); env && *env) {
+        k.password = AnsiString(env);
+        k.source = DiaryKeySource::Environment;
+        return k;
+    }
     std::string path = PasswordFilePath(), text;
-    if (!path.empty() && ReadOwnerOnlyFile(path, text) && !text.empty()) return AnsiString(text);
-    return AnsiString(DIARY_DB_PASSWORD_DEFAULT);
+    if (!path.empty() && ReadKeyFile(path, text)) {
+        k.password = AnsiString(text);
+        k.source = DiaryKeySource::File;
+        k.file = path;
+        return k;
+    }
+    k.password = AnsiString(DIARY_DB_PASSWORD_DEFAULT);
+    k.source = DiaryKeySource::BuildDefault;
+    return k;
 }
+
+AnsiString DiaryDatabasePassword() { return ReadDiaryKeySetting().password; }
 
 AnsiString DiaryProgramFolder() {
     char path[MAX_PATH + 1] = {};

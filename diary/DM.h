@@ -2,6 +2,7 @@
 // database and its log-in passwords.
 #pragma once
 #include <array>
+#include <string>
 
 #include "ADODB.h"
 #include "vcl.h"
@@ -35,10 +36,19 @@ private:
 extern TDM1* DM1;
 
 // The database password. Its default is the build setting DIARY_DB_PASSWORD; the environment variable
-// DIARY_DB_PASSWORD overrides it, or else the first line of a file readable by its owner only: the file
-// named by DIARY_DB_PASSWORD_FILE, or $XDG_CONFIG_HOME/diary/db-password (~/.config/diary/db-password).
-// A file that others may read, that belongs to someone else or whose first line is empty is not used.
-// Never logged or shown.
+// DIARY_DB_PASSWORD overrides it, or else the first line of the key file: the file named by
+// DIARY_DB_PASSWORD_FILE, or $XDG_CONFIG_HOME/diary/db-password (~/.config/diary/db-password). A key
+// file that is there must be a regular file (not a symbolic link) of the user's own, readable and
+// writable by its owner only, with a first line that is not empty; one that fails a check is an
+// EDatabaseError naming the file and the check, never a silent fall-back to the default. Never logged
+// or shown.
+enum class DiaryKeySource { Environment, File, BuildDefault };
+struct DiaryKeySetting {
+    AnsiString password;
+    DiaryKeySource source = DiaryKeySource::BuildDefault;
+    std::string file;  // the key file's host path, when the password came from one
+};
+DiaryKeySetting ReadDiaryKeySetting();
 AnsiString DiaryDatabasePassword();
 
 // The program's folder: the running program file's path cut after its last backslash.

@@ -171,3 +171,96 @@ TEST_F(DiaryDbTest, TheFileShowsNeitherContentsNorPasswordsWithoutTheKey) {
                                       std::string("secret"), hash.substr(30, 16)})
         EXPECT_EQ(raw.find(needle), std::string::npos) << needle;
 }
+
+TEST_F(DiaryDbTest, AnOpenedQueryGivesItsConnectionStringBackWithoutThePassword) {
+    auto q = Query("select * from Admin");
+    EXPECT_EQ(q->ConnectionString(), conn) << "until it connects, the text stays as it was set";
+    q->Open();
+    const AnsiString readBack = q->ConnectionString;
+    EXPECT_EQ(readBack, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Program Files\\Diary\\DATA\\Diary.mdb;Persist Security Info=False");
+    EXPECT_EQ(readBack.Pos(kTestKey), 0);
+    // the query keeps the password to itself: it reconnects, runs statements, and takes its own text back
+    q->Close();
+    q->Open();
+    EXPECT_EQ(q->RecordCount, 1);
+    q->ConnectionString = readBack;
+    EXPECT_TRUE(q->Active) << "the same text changes nothing";
+    q->Close();
+    q->Open();
+    EXPECT_EQ(q->RecordCount, 1);
+    auto insert = Query("Insert Into Diary(Content)Values('x')");
+    EXPECT_EQ(insert->ExecSQL(), 1);
+    EXPECT_EQ(insert->ConnectionString(), readBack);
+    EXPECT_EQ(insert->ExecSQL(), 1);
+    // a failed connection keeps the text as it was given
+    AnsiString wrong = DiaryConnectionString(folder, "wrong-key");
+    q->ConnectionString = wrong;
+    EXPECT_NE(DbError([&] { q->Open(); }), "");
+    EXPECT_EQ(q->ConnectionString(), wrong);
+    // a text of its own without a password drops the one kept from before
+    q->ConnectionString = ConnectionStringWithout(conn, kDatabasePasswordKey) + ";Mode=Read";
+    std::string noKey = DbError([&] { q->Open(); });
+    EXPECT_EQ(noKey.rfind("Not a valid database password", 0), 0u) << noKey;
+    // with Persist Security Info on, the password stays in the text
+    for (const char* persist : {"True", "true", "Yes"}) {
+        AnsiString kept = ConnectionStringWithout(conn, "Persist Security Info") + ";Persist Security Info=" + persist;
+        auto p = Query("select * from Admin", kept);
+        p->Open();
+        EXPECT_EQ(p->ConnectionString(), kept) << persist;
+    }
+    EXPECT_EQ(ConnectionStringWithout(" a = 1 ; Jet OLEDB:DATABASE Password = 'x;y' ;b='it''s;' ;jet oledb:database password=z", kDatabasePasswordKey),
+              "a=1;b=\"it's;\"");
+}
+
+TEST_F(DiaryDbTest, DateValuesBindAsTheStoredDateTextAndAreFoundAgain) {
+    auto insert = [&](const Variant& date, const char* content) {
+        auto q = Query("Insert Into Diary(Content,Write_Date,Write_Time)Values(:Content,:Date,:Time)");
+        q->Parameters->ParamByName("Content")->Value = content;
+        q->Parameters->ParamByName("Date")->Value = date;
+        q->Parameters->ParamByName("Time")->Value = "10:00:00";
+        EXPECT_EQ(q->Parameters->ParamByName("Date")->DataType, ftDateTime) << content;
+        ASSERT_EQ(q->ExecSQL(), 1);
+    };
+    TDateTime day = StrToDate("2004-8-5");
+    TDateTime withTime(day.Val() + EncodeTime(21, 30, 15, 0).Val());
+    insert(day, "date");
+    insert(withTime, "date and time of day");
+    insert(Variant(withTime), "a variant of date type");
+    insert(StrToDate("2004-8-6"), "next day");
+    auto found = [&](const char* sql, std::initializer_list<std::pair<const char*, Variant>> params) {
+        auto q = Query(sql);
+        for (const auto& [name, value] : params) q->Parameters->ParamByName(name)->Value = value;
+        q->Open();
+        std::vector<std::string> rows;
+        for (q->First(); !q->Eof; q->Next())
+            rows.push_back(q->FieldByName("Content")->AsString().str() + "@" + q->FieldByName("Write_Date")->AsString().str());
+        return rows;
+    };
+    const std::vector<std::string> the5th = {"date@2004-08-05", "date and time of day@2004-08-05", "a variant of date type@2004-08-05"};
+    EXPECT_EQ(found("select * from Diary where Write_Date=:Date", {{"Date", day}}), the5th);
+    EXPECT_EQ(found("select * from Diary where Write_Date=:Date", {{"Date", withTime}}), the5th) << "the time of day is no part of a date";
+    EXPECT_EQ(found("select * from Diary where Write_Date>=:Date1 and Write_Date<=:Date2", {{"Date1", withTime}, {"Date2", withTime}}), the5th);
+    EXPECT_EQ(found("select * from Diary where Write_Date>=:Date1 and Write_Date<=:Date2",
+                    {{"Date1", StrToDate("2004-8-6")}, {"Date2", TDateTime(StrToDate("2004-8-6").Val() + 0.99)}}),
+              std::vector<std::string>{"next day@2004-08-06"});
+    // the other types bind as what they are
+    struct Case {
+        Variant value;
+        TFieldType type;
+        const char* stored;
+    } cases[] = {
+        {Variant(AnsiString("2004-8-5")), ftString, "2004-8-5"},
+        {Variant(38204LL), ftInteger, "38204"},
+        {Variant(1.5), ftFloat, "1.5"},
+        {Variant::Null(), ftUnknown, ""},
+    };
+    for (const auto& c : cases) {
+        auto q = Query("select :V as V, typeof(:V) as T");
+        q->Parameters->ParamByName("V")->Value = c.value;
+        EXPECT_EQ(q->Parameters->ParamByName("V")->DataType, c.type) << c.stored;
+        q->Open();
+        EXPECT_EQ(q->FieldByName("V")->AsString(), c.stored);
+    }
+    TParameter unset("x");
+    EXPECT_EQ(unset.DataType, ftUnknown);
+}

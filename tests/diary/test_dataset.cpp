@@ -207,7 +207,7 @@ TEST_F(AdoDataSetTest, ARowThatIsGoneCannotBePostedOrDeletedAndTheEditStays) {
     q->Edit();
     q->FieldByName("Content")->AsString = "too late";
     EXPECT_EQ(DbError([&] { q->Post(); }),
-              "The row to update could not be found in table 'Diary'; it was deleted or changed since it was read");
+              "The row to update could not be found in table 'Diary'; it was deleted since it was read");
     EXPECT_EQ(q->State, dsEdit) << "the edit stays under way";
     EXPECT_EQ(q->FieldByName("Content")->AsString(), "too late");
     EXPECT_EQ(DbError([&] { q->Next(); }).rfind("The row to update could not be found", 0), 0u) << "moving off posts, and fails";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "diary_fixture.h"
 #include "vfs.h"
@@ -242,24 +243,80 @@ protected:
 
 TEST_F(DiaryPasswordSettingTest, TheEnvironmentThenAnOwnerOnlyFileOverrideTheBuildDefault) {
     EXPECT_EQ(DiaryDatabasePassword(), DIARY_DB_PASSWORD_DEFAULT);
+    EXPECT_EQ(ReadDiaryKeySetting().source, DiaryKeySource::BuildDefault);
     Write("diary/db-password", "from-file\r\nsecond line\n", 0600);
     EXPECT_EQ(DiaryDatabasePassword(), "from-file");
     std::string named = Write("elsewhere.key", "named-file", 0400);
     setenv("DIARY_DB_PASSWORD_FILE", named.c_str(), 1);
-    EXPECT_EQ(DiaryDatabasePassword(), "named-file");
+    DiaryKeySetting k = ReadDiaryKeySetting();
+    EXPECT_EQ(k.password, "named-file");
+    EXPECT_EQ(k.source, DiaryKeySource::File);
+    EXPECT_EQ(k.file, named);
     setenv("DIARY_DB_PASSWORD", "from-env", 1);
     EXPECT_EQ(DiaryDatabasePassword(), "from-env");
+    EXPECT_EQ(ReadDiaryKeySetting().source, DiaryKeySource::Environment);
 }
 
-TEST_F(DiaryPasswordSettingTest, AFileOthersMayReadIsNotUsed) {
-    for (mode_t mode : {0644, 0640, 0604, 0660}) {
-        Write("diary/db-password", "exposed", mode);
-        EXPECT_EQ(DiaryDatabasePassword(), DIARY_DB_PASSWORD_DEFAULT) << std::oct << mode;
+TEST_F(DiaryPasswordSettingTest, AnUnusableKeyFileIsAnErrorNamingTheFileAndTheCheck) {
+    const std::string file = (dir / "diary/db-password").string();
+    auto reset = [&] {
+        std::filesystem::remove_all(file);
+        std::filesystem::create_directories(dir / "diary");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* check;
+    } cases[] = {
+        {"mode 0644", [&] { Write("diary/db-password", "exposed", 0644); }, "others may read or change it (mode 0644;"},
+        {"mode 0640", [&] { Write("diary/db-password", "exposed", 0640); }, "others may read or change it (mode 0640;"},
+        {"mode 0604", [&] { Write("diary/db-password", "exposed", 0604); }, "others may read or change it (mode 0604;"},
+        {"mode 0620", [&] { Write("diary/db-password", "exposed", 0620); }, "others may read or change it (mode 0620;"},
+        {"empty first line", [&] { Write("diary/db-password", "\nsecond line", 0600); }, "its first line is empty"},
+        {"empty file", [&] { Write("diary/db-password", "", 0600); }, "its first line is empty"},
+        {"symbolic link",
+         [&] {
+             std::string target = Write("real.key", "via-link", 0600);
+             std::filesystem::create_symlink(target, file);
+         },
+         "it is a symbolic link"},
+        {"folder", [&] { std::filesystem::create_directories(file); }, "it is not a regular file"},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "it is not a regular file"},
+        {"someone else's",
+         [&] {
+             Write("diary/db-password", "theirs", 0600);
+             ASSERT_EQ(chown(file.c_str(), geteuid() + 1, static_cast<gid_t>(-1)), 0) << "the tests run as root";
+         },
+         "it belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        reset();
+        c.make();
+        std::string msg = DbError([] { DiaryDatabasePassword(); });
+        EXPECT_EQ(msg.rfind("The database password file '" + file + "' cannot be used: " + c.check, 0), 0u) << c.what << ": " << msg;
+        for (const char* secret : {"exposed", "via-link", "theirs", DIARY_DB_PASSWORD_DEFAULT})
+            EXPECT_EQ(msg.find(secret), std::string::npos) << c.what;
     }
-    Write("diary/db-password", "\nsecond line", 0600);
-    EXPECT_EQ(DiaryDatabasePassword(), DIARY_DB_PASSWORD_DEFAULT) << "an empty first line sets nothing";
-    std::string target = Write("real.key", "via-link", 0600);
-    std::filesystem::remove(dir / "diary/db-password");
-    std::filesystem::create_symlink(target, dir / "diary/db-password");
-    EXPECT_EQ(DiaryDatabasePassword(), DIARY_DB_PASSWORD_DEFAULT) << "a symbolic link is not followed";
+    // the same for a file the setting names, and the environment still comes first
+    reset();
+    std::string named = Write("named.key", "named", 0644);
+    setenv("DIARY_DB_PASSWORD_FILE", named.c_str(), 1);
+    EXPECT_EQ(DbError([] { DiaryDatabasePassword(); }).rfind("The database password file '" + named + "' cannot be used: others may", 0), 0u);
+    setenv("DIARY_DB_PASSWORD", "from-env", 1);
+    EXPECT_EQ(DiaryDatabasePassword(), "from-env");
+    // only a file that is not there at all leaves the build default
+    unsetenv("DIARY_DB_PASSWORD");
+    std::filesystem::remove(named);
+    EXPECT_EQ(ReadDiaryKeySetting().source, DiaryKeySource::BuildDefault);
+    EXPECT_EQ(DiaryDatabasePassword(), DIARY_DB_PASSWORD_DEFAULT);
+}
+
+TEST_F(DiaryPasswordSettingTest, TheDataModuleReportsAnUnusableKeyFileAsADatabaseError) {
+    ScopedRoot root;
+    Write("diary/db-password", "exposed", 0644);
+    std::string msg = DbError([] { TDM1 dm(nullptr); });
+    EXPECT_EQ(msg.rfind("The database password file '" + (dir / "diary/db-password").string() + "' cannot be used", 0), 0u) << msg;
+    chmod((dir / "diary/db-password").c_str(), 0600);
+    TDM1 dm(nullptr);
+    EXPECT_EQ(ReadConnectionSettings(dm.ADOQuery0->ConnectionString).DatabasePassword, "exposed");
 }

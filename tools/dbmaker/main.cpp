@@ -19,6 +19,7 @@
 
 #include "DM.h"
 #include "DbMaker.h"
+#include "cp936.h"
 
 namespace {
 
@@ -31,21 +32,25 @@ int Usage() {
     return 2;
 }
 
-std::string ReadLine(bool echoOff) {
+// One line of standard input. On a terminal echo is off while it is read; the change takes effect at
+// once and keeps what was typed ahead.
+std::string ReadLine(bool terminal) {
     termios old {};
-    bool tty = echoOff && tcgetattr(STDIN_FILENO, &old) == 0;
-    if (tty) {
-        termios quiet = old;
-        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    bool quiet = terminal && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (quiet) {
+        termios noEcho = old;
+        noEcho.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &noEcho);
     }
     std::string line;
     bool got = static_cast<bool>(std::getline(std::cin, line));
-    if (tty) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    if (quiet) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
         std::fputc('\n', stderr);
     }
-    if (!got) throw std::runtime_error("no password was given on standard input");
+    if (!got)
+        throw std::runtime_error(terminal ? "no password was typed on the terminal (its input ended)"
+                                          : "no password was given: standard input (not a terminal) has no first line");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
@@ -71,7 +76,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        AnsiString key = DiaryDatabasePassword();
+        DiaryKeySetting setting = ReadDiaryKeySetting();
+        if (setting.source == DiaryKeySource::BuildDefault)
+            std::fprintf(stderr,
+                         "dbmaker: warning: keying with the build's default database password, which every copy of the "
+                         "program knows; set DIARY_DB_PASSWORD or an owner-only key file (DIARY_DB_PASSWORD_FILE, "
+                         "~/.config/diary/db-password)\n");
+        const AnsiString& key = setting.password;
         if (cmd == "create" && (argc == 3 || argc == 4)) {
             if (argc == 4)
                 CreateDiaryDatabase(path, key, argv[3], AskPassword(argv[3]));
@@ -84,6 +95,9 @@ int main(int argc, char** argv) {
         } else {
             return Usage();
         }
+    } catch (const Exception& e) {  // the settings' errors, in the diary's code page
+        std::fprintf(stderr, "dbmaker: %s\n", cp936_to_utf8(e.Message.view()).c_str());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dbmaker: %s\n", e.what());
         return 1;

@@ -23,6 +23,9 @@ public:
     explicit TADOQuery(TComponent* AOwner);
     ~TADOQuery() override;
 
+    // The text as it was set; once a connection was made from a text with Persist Security Info off
+    // (the default), the text read back leaves the database password out. The query keeps the password
+    // to itself for its later connections, until another text is set.
     AnsiString GetConnectionString() const { return connStr_; }
     void SetConnectionString(const AnsiString& s);
     Property<TADOQuery, AnsiString, &TADOQuery::GetConnectionString, &TADOQuery::SetConnectionString> ConnectionString{this};
@@ -46,11 +49,13 @@ protected:
 
 private:
     void SQLChanged();
-    std::unique_ptr<SqlConnection> Connect() const;
+    std::unique_ptr<SqlConnection> Connect();
     sqlite3_stmt* PrepareBound(SqlConnection& conn) const;
     void BindParameters(SqlConnection& conn, sqlite3_stmt* stmt) const;
 
     AnsiString connStr_;
+    AnsiString keptPassword_;     // the password taken out of connStr_
+    bool passwordKept_ = false;   // connStr_ had its password taken out
     std::unique_ptr<SqlConnection> conn_;
     int rowsAffected_ = 0;
     // Where the result's rows live, for writing them back: the table and each column's name in it

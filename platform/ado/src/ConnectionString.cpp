@@ -57,10 +57,22 @@ TConnectionSettings ReadConnectionSettings(const AnsiString& text) {
             cs.Provider = value;
         else if (SameText(key, "Data Source"))
             cs.DataSource = value;
-        else if (SameText(key, "Jet OLEDB:Database Password"))
+        else if (SameText(key, kDatabasePasswordKey))
             cs.DatabasePassword = value;
+        else if (SameText(key, "Persist Security Info"))
+            cs.PersistSecurityInfo = SameText(value, "True") || SameText(value, "Yes");
     }
     return cs;
+}
+
+AnsiString ConnectionStringWithout(const AnsiString& text, const AnsiString& key) {
+    AnsiString out;
+    for (const auto& [k, v] : ParseConnectionString(text)) {
+        if (SameText(k, key)) continue;
+        if (!out.IsEmpty()) out += ";";
+        out += k + "=" + QuoteConnectionValue(v);
+    }
+    return out;
 }
 
 AnsiString QuoteConnectionValue(const AnsiString& value) {

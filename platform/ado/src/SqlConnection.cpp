@@ -40,7 +40,8 @@ SqlConnection::SqlConnection(const TConnectionSettings& settings) : path_(settin
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     const AnsiString& key = settings.DatabasePassword;
-    rc = sqlite3_key(db_, key.data(), key.Length());
+    // No password: the file is read unkeyed, and an encrypted one then fails as a wrong password.
+    rc = key.IsEmpty() ? SQLITE_OK : sqlite3_key(db_, key.data(), key.Length());
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         int code = rc & 0xff;

@@ -1,7 +1,10 @@
 #include "TADOQuery.h"
 
+#include <cstdio>
+
 #include "EDatabaseError.h"
 #include "SqlConnection.h"
+#include "SysUtils.h"
 #include "cp936.h"
 
 namespace {
@@ -51,8 +54,13 @@ bool BindValue(sqlite3_stmt* st, int index, const Variant& v, int& rc) {
         case varInteger: rc = sqlite3_bind_int64(st, index, v.AsInteger()); break;
         case varDouble: rc = sqlite3_bind_double(st, index, v.AsDouble()); break;
         case varDate: {
-            std::string t = v.AsString().str();
-            rc = sqlite3_bind_text(st, index, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            // A date value binds as the date text the database keeps dates in ("YYYY-MM-DD"), so a
+            // value that carries a time of day still finds and stores the date it stands for.
+            unsigned short y = 0, m = 0, d = 0;
+            v.AsDateTime().DecodeDate(&y, &m, &d);
+            char t[16];
+            int n = std::snprintf(t, sizeof t, "%04u-%02u-%02u", static_cast<unsigned>(y), static_cast<unsigned>(m), static_cast<unsigned>(d));
+            rc = sqlite3_bind_text(st, index, t, n, SQLITE_TRANSIENT);
             break;
         }
         case varString: {
@@ -85,9 +93,11 @@ TADOQuery::~TADOQuery() {
 }
 
 void TADOQuery::SetConnectionString(const AnsiString& s) {
-    if (s == connStr_) return;
+    if (s == connStr_) return;  // also the text read back: the kept password stays
     Close();
     connStr_ = s;
+    keptPassword_ = AnsiString();
+    passwordKept_ = false;
 }
 
 void TADOQuery::SQLChanged() {
@@ -95,9 +105,21 @@ void TADOQuery::SQLChanged() {
     Parameters->ParseSQL(SQL->Text());
 }
 
-std::unique_ptr<SqlConnection> TADOQuery::Connect() const {
+std::unique_ptr<SqlConnection> TADOQuery::Connect() {
     if (connStr_.IsEmpty()) throw EDatabaseError(Prefix() + "No connection string is set");
-    return std::make_unique<SqlConnection>(ReadConnectionSettings(connStr_));
+    TConnectionSettings settings = ReadConnectionSettings(connStr_);
+    if (passwordKept_) settings.DatabasePassword = keptPassword_;
+    auto conn = std::make_unique<SqlConnection>(settings);
+    if (!passwordKept_ && !settings.PersistSecurityInfo) {
+        bool named = false;
+        for (const auto& pair : ParseConnectionString(connStr_)) named = named || SameText(pair.first, kDatabasePasswordKey);
+        if (named) {
+            keptPassword_ = settings.DatabasePassword;
+            passwordKept_ = true;
+            connStr_ = ConnectionStringWithout(connStr_, kDatabasePasswordKey);
+        }
+    }
+    return conn;
 }
 
 void TADOQuery::BindParameters(SqlConnection& conn, sqlite3_stmt* st) const {
@@ -239,14 +261,14 @@ void TADOQuery::InternalPost(TRecordBuffer& row, const std::vector<bool>& modifi
     if (original) {
         const Variant& key = (*original)[static_cast<size_t>(keyColumn_)];
         if (key.IsNull()) throw EDatabaseError(Prefix() + "The row to update has no key in table '" + AnsiString(utf8_to_cp936(table_)) + "'");
-        BindValue(stmt.st, static_cast<int>(cols.size() + 1), key, rc);
+        if (!BindValue(stmt.st, static_cast<int>(cols.size() + 1), key, rc) || rc != SQLITE_OK) conn_->Fail(rc, "writing the row");
     }
     rc = sqlite3_step(stmt.st);
     if (rc != SQLITE_DONE) conn_->Fail(rc, "writing the row");
     if (original) {
         if (sqlite3_changes(conn_->db()) == 0)
             throw EDatabaseError(Prefix() + "The row to update could not be found in table '" + AnsiString(utf8_to_cp936(table_)) +
-                                 "'; it was deleted or changed since it was read");
+                                 "'; it was deleted since it was read");
     } else if (row[static_cast<size_t>(keyColumn_)].IsNull()) {
         row[static_cast<size_t>(keyColumn_)] = Variant(static_cast<long long>(sqlite3_last_insert_rowid(conn_->db())));
     }
@@ -261,7 +283,7 @@ void TADOQuery::InternalDelete(const TRecordBuffer& row) {
     Statement stmt;
     int rc = sqlite3_prepare_v2(conn_->db(), sql.c_str(), -1, &stmt.st, nullptr);
     if (rc != SQLITE_OK) conn_->Fail(rc, "deleting the row");
-    BindValue(stmt.st, 1, key, rc);
+    if (!BindValue(stmt.st, 1, key, rc) || rc != SQLITE_OK) conn_->Fail(rc, "deleting the row");
     rc = sqlite3_step(stmt.st);
     if (rc != SQLITE_DONE) conn_->Fail(rc, "deleting the row");
     if (sqlite3_changes(conn_->db()) == 0)

@@ -8,6 +8,16 @@ bool NameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && 
 bool NameChar(unsigned char c) { return NameStart(c) || (c >= '0' && c <= '9'); }
 }  // namespace
 
+TFieldType TParameter::GetDataType() const {
+    switch (value_.Type()) {
+        case varDate: return ftDateTime;
+        case varString: return ftString;
+        case varInteger: return ftInteger;
+        case varDouble: return ftFloat;
+        default: return ftUnknown;
+    }
+}
+
 TParameter* TParameters::Items(int index) const {
     if (index < 0 || index >= Count()) throw EDatabaseError(AnsiString("Parameter index out of range"));
     return items_[static_cast<size_t>(index)].get();
