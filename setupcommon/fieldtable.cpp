@@ -1,5 +1,6 @@
 #include "fieldtable.h"
 
+#include <cstdint>
 #include <new>
 
 #include "scramble.h"
@@ -27,11 +28,12 @@ int LoadFieldTableText(LPCSTR path, LPCSTR key, CString& text) {
 }
 
 int CopyDataBlock(LPCSTR ownPath, CString& tempPath) {
-    LONG len = 0, seek = 0, trailer = 0;
-    if (!ReadTrailerAt(ownPath, len, seek, trailer)) return 0;
-    // The block stands right before its trailer; numbers that say otherwise belong to a cut or
-    // damaged file, whose copy would load as an empty or nonsense table.
-    if (len < 0 || seek < 0 || static_cast<int64_t>(seek) + len != trailer) return 0;
+    LONG len = 0, seek = 0, size = 0;
+    if (!ReadTrailerAndSize(ownPath, len, seek, size)) return 0;
+    // Whatever range of the file the trailer names is loaded, also one that leaves a gap before the
+    // trailer or is empty; only numbers that name no range of this file (negative ones, a block that
+    // would run past the end) load nothing.
+    if (len < 0 || seek < 0 || static_cast<int64_t>(seek) + len > size) return 0;
     tempPath = TempFilePath();
     CopyFileRange(tempPath, ownPath, seek, len);
     return 1;

@@ -58,10 +58,11 @@ typedef CFieldTableT<FIELDTABLE_BUFFER_SIZE> CFieldTable;
 
 // Loads the data block at the end of the program file ownPath into table: the trailer gives the
 // block, which is copied into TempFilePath() and loaded with key. 1 when the table was loaded; 0 when
-// there is no trailer, its block is not where the trailer says, or the copy cannot be loaded (the
-// temporary file is then left). The block must stand right before the trailer, as every writer puts
-// it: a trailer whose numbers say otherwise (a cut or damaged file) loads nothing. After reading its
-// records the caller deletes TempFilePath().
+// there is no trailer, its LEN or SEEK is negative, the block would not lie inside the file, or the
+// copy cannot be loaded (the temporary file is then left). Any range inside the file loads, whether
+// or not it ends at the trailer: a gap before the trailer, a block that is empty, or numbers that a
+// damaged trailer gives as 0 load what the copy yields. After reading its records the caller
+// deletes TempFilePath().
 int CopyDataBlock(LPCSTR ownPath, CString& tempPath);
 template <int BufferSize>
 int LoadDataBlock(LPCSTR ownPath, LPCSTR key, CFieldTableT<BufferSize>& table) {

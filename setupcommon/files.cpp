@@ -1,4 +1,5 @@
 // CopyFileRange, ReadFileRange, the temporary file name.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -62,29 +63,33 @@ BYTE* ReadFileRange(LPCSTR path, LONG& length, LONG offset) {
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return nullptr;
     const LONG asked = length;
     const int64_t size = file.GetLength();
-    if (length == -1) length = static_cast<LONG>(size - offset);
+    if (length == -1) {
+        const int64_t rest = size - offset;
+        length = rest > INT32_MAX ? INT32_MAX : static_cast<LONG>(rest);
+    }
     BYTE* buffer = nullptr;
-    // A range that starts past the end of the file is refused (the file system would let the
-    // position go there and give a buffer of nothing but zeros).
-    if (length < 0 || offset > size || file.Seek(offset, CFile::begin) < 0 ||
-        (buffer = new (std::nothrow) BYTE[static_cast<size_t>(length) + 1]) == nullptr) {
+    if (length < 0 || (buffer = new (std::nothrow) BYTE[static_cast<size_t>(length) + 1]) == nullptr) {
         length = asked;
         file.Close();
         return nullptr;
     }
-    memset(buffer, 0, static_cast<size_t>(length) + 1);
+    // Only what the file holds of the range is read; whatever is not read stays zero (all of a range
+    // that starts before the file or past its end, the part past the end of one the file ends in).
     UINT done = 0;
-    while (done < static_cast<UINT>(length)) {
-        UINT got = 0;
-        if (!read_some(file, buffer + done, static_cast<UINT>(length) - done, got)) {
-            delete[] buffer;
-            length = asked;
-            file.Close();
-            return nullptr;
+    if (offset >= 0 && offset < size && file.Seek(offset, CFile::begin) >= 0) {
+        while (done < static_cast<UINT>(length)) {
+            UINT got = 0;
+            if (!read_some(file, buffer + done, static_cast<UINT>(length) - done, got)) {
+                delete[] buffer;
+                length = asked;
+                file.Close();
+                return nullptr;
+            }
+            if (got == 0) break;  // the file ends early
+            done += got;
         }
-        if (got == 0) break;  // the file ends early
-        done += got;
     }
     file.Close();
+    memset(buffer + done, 0, static_cast<size_t>(length) + 1 - done);
     return buffer;
 }

@@ -11,10 +11,12 @@
 int CopyFileRange(LPCSTR destination, LPCSTR source, LONG offset, LONG length);
 
 // A new buffer (free it with delete[]) of length + 1 bytes holding length bytes of the file from
-// offset; a length of -1 becomes the rest of the file (for the caller too). When the file ends
-// early, the bytes missing read as 0 and the length is not reduced. NULL when the file cannot be
-// opened or read, the range starts before the file's start or past its end, or the buffer cannot
-// be had (the length is then left as the caller gave it).
+// offset; a length of -1 becomes the rest of the file (for the caller too). Bytes not read from the
+// file are 0: those past its end when it ends early, and all of them for a range that starts past
+// its end or before its start (no position there); the length is not reduced, and the byte after
+// the range is 0 too. NULL when the file cannot be
+// opened or read, the length is negative, or the buffer cannot be had (the length is then left as
+// the caller gave it).
 BYTE* ReadFileRange(LPCSTR path, LONG& length, LONG offset);
 
 // The bytes of the program's resource of that integer id and type name (they belong to the program

@@ -9,8 +9,8 @@ constexpr int kTrailerWindow = 127;
 // Reads the trailer of the file at path (a Windows path). TRUE with LEN and SEEK, or FALSE when the
 // file cannot be opened or read, is shorter than the window, or holds no '&' in its last 126 bytes.
 BOOL ReadTrailer(LPCSTR path, LONG& len, LONG& seek);
-// The same, also giving the file offset of the trailer's '&' (where a sound block ends).
-BOOL ReadTrailerAt(LPCSTR path, LONG& len, LONG& seek, LONG& trailerOffset);
+// The same, also giving the size of the file the trailer was read from.
+BOOL ReadTrailerAndSize(LPCSTR path, LONG& len, LONG& seek, LONG& fileSize);
 
 // The scan of ReadTrailer over the window already read (the last size bytes of the file): finds the
 // last '&' and reads LEN and SEEK from what follows it. FALSE when there is no '&' or the only one

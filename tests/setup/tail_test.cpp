@@ -158,15 +158,42 @@ TEST_F(UninstallerTail, ASecondInstallationLeavesOneTail) {
     EXPECT_EQ(get_file(kTarget).size(), first.size() + 2);
 }
 
+// A picture or icon range that the own file does not hold (wholly or in part) is written with zeros
+// where the file has no bytes, and the tail stays whole.
+TEST_F(UninstallerTail, RangesPastTheEndOfTheOwnFileAreWrittenAsZeros) {
+    using namespace std::string_literals;
+    const int size = static_cast<int>(own.size());
+    struct Case {
+        const char* name;
+        int pictureSize, pictureOffset, iconSize, iconOffset;
+        std::string picture, icon;
+    };
+    const Case cases[] = {
+        {"picture past the end", 5, 100000, 0, 0, std::string(5, '\0'), ""},
+        {"icon past the end", 0, 0, 5, 100000, "", std::string(5, '\0')},
+        {"icon running over the end", 13, 100, 8, size - 3, "PICTURE-BYTES", "yyy\0\0\0\0\0"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSetupApp a;
+        a.m_strOwnPath = app.m_strOwnPath;
+        snprintf(a.m_szTitle, sizeof a.m_szTitle, "%s", "Demo");
+        a.m_nSidePictureSize = c.pictureSize;
+        a.m_nSidePictureOffset = c.pictureOffset;
+        a.m_nIconSize = c.iconSize;
+        a.m_nIconOffset = c.iconOffset;
+        ASSERT_EQ(CreateUninstallerFile(a, kFolder), 1);
+        CheckUninstaller(a, c.picture, c.icon);
+        EXPECT_FALSE(exists(kBuilding));
+    }
+}
+
 TEST_F(UninstallerTail, AFailureKeepsTheEarlierUninstaller) {
     struct Case {
         const char* name;
         std::function<void(CSetupApp&)> arrange;
     };
     const Case cases[] = {
-        {"picture past the end of the own file",
-         [](CSetupApp& a) { a.m_nSidePictureSize = 5, a.m_nSidePictureOffset = 100000; }},
-        {"icon past the end of the own file", [](CSetupApp& a) { a.m_nIconSize = 5, a.m_nIconOffset = 100000; }},
         {"own file missing", [](CSetupApp& a) { a.m_nIconSize = 5, a.m_strOwnPath = "C:\\s\\gone.exe"; }},
         {"read-only earlier uninstaller", [](CSetupApp&) { SetFileAttributesA(kTarget, FILE_ATTRIBUTE_READONLY); }},
     };

@@ -128,44 +128,112 @@ TEST_F(DataBlock, LoadsThePackedSetupData) {
     EXPECT_STREQ(table.NextField(), "Demo");  // general record, field 1
 }
 
-TEST_F(DataBlock, BadSetupFilesFailClearly) {
+// A trailer "&LEN:<len>,SEEK:<seek>." after the bytes.
+std::string with_trailer(const std::string& bytes, long long len, long long seek) {
+    return bytes + "&LEN:" + std::to_string(len) + ",SEEK:" + std::to_string(seek) + ".";
+}
+
+// LEN for a block from seek to size - seek + extra bytes past the end of the file it makes (the
+// trailer's own length depends on the digits).
+long long len_to_end(const std::string& bytes, long long seek, long long extra) {
+    long long len = 0;
+    for (int i = 0; i < 4; ++i)
+        len = static_cast<long long>(with_trailer(bytes, len, seek).size()) - seek + extra;
+    return len;
+}
+
+// SEEK for an empty block at the very end of the file it makes.
+long long seek_at_end(const std::string& bytes) {
+    long long seek = 0;
+    for (int i = 0; i < 4; ++i) seek = static_cast<long long>(with_trailer(bytes, 0, seek).size());
+    return seek;
+}
+
+TEST_F(DataBlock, TrailersNamingNoRangeOfTheFileFail) {
     const std::vector<uint8_t> good = packed_setup();
     const std::string g(good.begin(), good.end());
-    const size_t amp = g.rfind('&');
+    const std::string image = g.substr(0, g.rfind('&'));
     struct Case {
         const char* name;
         std::string bytes;
     };
     const Case cases[] = {
-        {"truncated inside the block", g.substr(0, amp - 40)},
-        {"truncated inside the trailer", g.substr(0, amp + 6)},
-        {"no trailer", g.substr(0, amp)},
-        {"too short for a trailer", g.substr(amp)},
-        {"SEEK past the end", g.substr(0, amp) + "&LEN:10,SEEK:999999."},
-        {"LEN past the end", g.substr(0, amp) + "&LEN:999999,SEEK:0."},
-        {"negative SEEK", g.substr(0, amp) + "&LEN:10,SEEK:-5."},
-        {"negative LEN", g.substr(0, amp) + "&LEN:-10,SEEK:5."},
-        {"block not before the trailer", g.substr(0, amp) + "&LEN:100,SEEK:0."},
-        {"something after the block", g.substr(0, amp) + "junk" + g.substr(amp)},
-        {"numbers beyond 32 bits", g.substr(0, amp) + "&LEN:99999999999,SEEK:99999999999."},
+        {"no trailer", std::string(500, 'x')},
+        {"too short for a trailer", g.substr(g.rfind('&'))},
+        {"SEEK past the end", with_trailer(image, 10, 999999)},
+        {"LEN past the end", with_trailer(image, 999999, 0)},
+        {"one byte past the end", with_trailer(image, len_to_end(image, 100, 1), 100)},
+        {"negative SEEK", with_trailer(image, 10, -5)},
+        {"negative LEN", with_trailer(image, -10, 5)},
+        {"negative LEN and SEEK", with_trailer(image, -1, -1)},
+        {"numbers beyond 32 bits", with_trailer(image, 99999999999, 99999999999)},
     };
     for (const Case& c : cases) {
         put_file(root, "C:\\s\\bad.exe", c.bytes);
+        DeleteFileA(TempFilePath());
         CFieldTable table;
+        table.AddField("before");
         EXPECT_EQ(LoadDataBlock("C:\\s\\bad.exe", g_pszDataBlockKey, table), 0) << c.name;
-        EXPECT_EQ(table.m_strText.GetLength(), 0) << c.name;
+        EXPECT_STREQ(table.m_strText, "before\x08\r\n") << c.name;
+        EXPECT_FALSE(has_file(root, TempFilePath())) << c.name;  // nothing copied
     }
 }
 
-TEST_F(DataBlock, EmptyBlockRightBeforeItsTrailerLoadsAsAnEmptyTable) {
-    put_file(root, "C:\\s\\empty.exe", std::string(3000, '\x7F') + "&LEN:0,SEEK:3000.");
+// Every range inside the file loads what it holds, whether or not it ends at the trailer.
+TEST_F(DataBlock, TrailersNamingARangeInsideTheFileLoadIt) {
+    const std::vector<uint8_t> good = packed_setup();
+    const std::string g(good.begin(), good.end());
+    const size_t amp = g.rfind('&');
+    const std::string image = g.substr(0, amp);
+    LONG len = 0, seek = 0;
+    put_file(root, "C:\\s\\good.exe", g);
+    ASSERT_TRUE(ReadTrailer("C:\\s\\good.exe", len, seek));
+    ASSERT_EQ(static_cast<size_t>(seek) + static_cast<size_t>(len), amp);
+    std::string block = image.substr(static_cast<size_t>(seek));
+    Unscramble(reinterpret_cast<BYTE*>(block.data()), static_cast<int>(block.size()), g_pszDataBlockKey);
+    const std::string firstField = block.substr(0, block.find('\x07') + 1);  // "Welcome" and its BEL
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;  // the table text loaded
+    };
+    const Case cases[] = {
+        {"the block right before its trailer", g, block},
+        {"a gap between block and trailer", image + "junk after the block" + g.substr(amp), block},
+        {"the first field of the block", with_trailer(image, static_cast<long long>(firstField.size()), seek),
+         firstField},
+        {"an empty block at the start", with_trailer(image, 0, 0), ""},
+        {"an empty block right before its trailer", with_trailer(image, 0, static_cast<long long>(amp)), ""},
+        {"an empty block at the very end", with_trailer(image, 0, seek_at_end(image)), ""},
+        {"a trailer without its ','", image + "&LEN:12SEEK:34.", ""},
+        {"a trailer cut after its LEN", image + "&LEN:" + std::to_string(len), ""},
+    };
+    for (const Case& c : cases) {
+        put_file(root, "C:\\s\\lax.exe", c.bytes);
+        DeleteFileA(TempFilePath());
+        CFieldTable table;
+        table.AddField("before");
+        ASSERT_EQ(LoadDataBlock("C:\\s\\lax.exe", g_pszDataBlockKey, table), 1) << c.name;
+        EXPECT_EQ(std::string(table.m_strText), c.text) << c.name;
+        EXPECT_TRUE(has_file(root, TempFilePath())) << c.name;  // left for the caller to delete
+        if (c.text.empty()) {
+            EXPECT_EQ(get_file(root, TempFilePath()), "") << c.name;
+        }
+        EXPECT_STREQ(table.NextField(), c.text.empty() ? "" : "Welcome") << c.name;
+    }
+
+    // A block that runs to the last byte of the file (trailer included) is inside it too: the
+    // unscrambled bytes load as a table of nonsense, as far as its first NUL.
+    const long long seekAll = static_cast<long long>(image.size()) - 8;
+    const std::string whole = with_trailer(image, len_to_end(image, seekAll, 0), seekAll);
+    put_file(root, "C:\\s\\lax.exe", whole);
+    std::string expected = whole.substr(static_cast<size_t>(seekAll));
+    Unscramble(reinterpret_cast<BYTE*>(expected.data()), static_cast<int>(expected.size()), g_pszDataBlockKey);
+    expected = expected.substr(0, expected.find('\0'));
     CFieldTable table;
-    table.AddField("before");
-    ASSERT_EQ(LoadDataBlock("C:\\s\\empty.exe", g_pszDataBlockKey, table), 1);
-    EXPECT_EQ(table.m_strText.GetLength(), 0);
-    EXPECT_STREQ(table.NextField(), "");
-    EXPECT_TRUE(has_file(root, TempFilePath()));
-    EXPECT_EQ(get_file(root, TempFilePath()), "");
+    ASSERT_EQ(LoadDataBlock("C:\\s\\lax.exe", g_pszDataBlockKey, table), 1);
+    EXPECT_EQ(std::string(table.m_strText), expected);
 }
 
 // The uninstaller's tail, written the way the setup program appends it, read the way unwise loads it.

@@ -1,6 +1,7 @@
 // The file, folder, registry, shell and icon routines that setup and unwise share.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,38 +56,57 @@ TEST_F(Files, CopyFileRangeReplacesReadOnlyTargetsAndNeedsItsSource) {
     EXPECT_EQ(CopyFileRange("C:\\nofolder\\new.bin", "C:\\src\\data.bin", 0, -1), 0);
 }
 
-TEST_F(Files, ReadFileRangeGivesTheRestOrTheAskedLength) {
+// Every buffer holds length + 1 bytes: what the file has of the range, zeros for the rest.
+TEST_F(Files, ReadFileRangeGivesWhatTheFileHoldsOfTheRange) {
     put_file(root, "C:\\src\\data.bin", kSource);
-    LONG length = -1;
-    BYTE* rest = ReadFileRange("C:\\src\\data.bin", length, 4);
-    ASSERT_NE(rest, nullptr);
-    EXPECT_EQ(length, 6);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(rest), 6), "456789");
-    delete[] rest;
+    struct Case {
+        LONG length, offset;
+        LONG lengthAfter;
+        std::string bytes;  // length + 1 of them
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {-1, 4, 6, "456789\0"s},
+        {-1, 0, 10, "0123456789\0"s},
+        {-1, 10, 0, "\0"s},             // at the very end: an empty rest
+        {3, 2, 3, "234\0"s},
+        {5, 8, 5, "89\0\0\0\0"s},       // the file ends early: the length stays, the rest is zero
+        {5, 10, 5, "\0\0\0\0\0\0"s},    // starts at the end
+        {5, 11, 5, "\0\0\0\0\0\0"s},    // starts past the end (an icon offset beyond the file)
+        {4, 1000000, 4, "\0\0\0\0\0"s},
+        {2, -1, 2, "\0\0\0"s},          // no position before the start: nothing read
+        {0, 3, 0, "\0"s},
+    };
+    for (const Case& c : cases) {
+        LONG length = c.length;
+        BYTE* buffer = ReadFileRange("C:\\src\\data.bin", length, c.offset);
+        ASSERT_NE(buffer, nullptr) << c.length << "@" << c.offset;
+        EXPECT_EQ(length, c.lengthAfter) << c.length << "@" << c.offset;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(length) + 1), c.bytes)
+            << c.length << "@" << c.offset;
+        delete[] buffer;
+    }
+}
 
-    length = 5;  // the file ends after 2: the length stays, the rest is zero
-    BYTE* early = ReadFileRange("C:\\src\\data.bin", length, 8);
-    ASSERT_NE(early, nullptr);
-    EXPECT_EQ(length, 5);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(early), 5), std::string("89\0\0\0", 5));
-    delete[] early;
-
-    length = 3;
-    EXPECT_EQ(ReadFileRange("C:\\src\\missing.bin", length, 0), nullptr);
-    EXPECT_EQ(length, 3);
-    length = -1;  // an offset beyond the end leaves no rest to read
-    EXPECT_EQ(ReadFileRange("C:\\src\\data.bin", length, 11), nullptr);
-    EXPECT_EQ(length, -1);
-    length = 5;  // nor does a range that starts past the end give a buffer of zeros
-    EXPECT_EQ(ReadFileRange("C:\\src\\data.bin", length, 11), nullptr);
-    EXPECT_EQ(length, 5);
-    length = -1;  // at the very end: an empty rest
-    BYTE* none = ReadFileRange("C:\\src\\data.bin", length, 10);
-    ASSERT_NE(none, nullptr);
-    EXPECT_EQ(length, 0);
-    delete[] none;
-    length = 2;
-    EXPECT_EQ(ReadFileRange("C:\\src\\data.bin", length, -1), nullptr);
+TEST_F(Files, ReadFileRangeRefusesAMissingFileAndNegativeLengths) {
+    put_file(root, "C:\\src\\data.bin", kSource);
+    struct Case {
+        const char* path;
+        LONG length, offset;
+    };
+    const Case cases[] = {
+        {"C:\\src\\missing.bin", 3, 0},
+        {"C:\\src\\missing.bin", -1, 0},
+        {"C:\\src", 3, 0},        // a folder is no file to read
+        {"C:\\src\\data.bin", -2, 0},
+        {"C:\\src\\data.bin", -1, 11},  // -1 past the end: the rest is negative
+        {"C:\\src\\data.bin", INT32_MIN, 0},
+    };
+    for (const Case& c : cases) {
+        LONG length = c.length;
+        EXPECT_EQ(ReadFileRange(c.path, length, c.offset), nullptr) << c.path << " " << c.length << "@" << c.offset;
+        EXPECT_EQ(length, c.length) << "left as the caller gave it";
+    }
 }
 
 TEST_F(Files, MakePathDirsCreatesEveryFolderBeforeTheLastBackslash) {
