@@ -1,6 +1,10 @@
 // The LZW decoder of KMRW members: 9- to 12-bit codes, most significant bit first; 256 clears the
 // table, 257 ends the stream, 258 is the first code of a string added while decoding.
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "wintypes.h"
 
 // A bit string that is filled with whole bytes and read bit by bit, bit 7 of the first byte first.
@@ -44,6 +48,8 @@ private:
 typedef int (*LzwReadCallback)(BYTE* buffer, int count);
 // Takes one output byte; returns 1, or 0 when it could not be written.
 typedef int (*LzwWriteCallback)(BYTE value);
+// Takes count output bytes (count > 0) in order; returns 1, or 0 when they could not all be written.
+typedef int (*LzwWriteBlockCallback)(const BYTE* bytes, int count);
 // Called as the count of bytes written reaches each multiple of the progress step.
 typedef void (*LzwProgressCallback)();
 
@@ -62,14 +68,20 @@ public:
 
     // Decodes packedSize bytes delivered by read (asked for blockSize bytes at a time) through
     // write. 1 when the end code was reached; 0 for a corrupt or cut stream, a failed read or write.
+    // Output is handed to write in order; every byte decoded before a read or before a fault has
+    // been handed over by then (a failed write stops at the byte that failed).
     int Decode(int packedSize, LzwReadCallback read, LzwWriteCallback write, int blockSize,
                LzwProgressCallback progress, int progressStep);
+    // The same with the output handed over in blocks of up to 64 KiB.
+    int DecodeBlocks(int packedSize, LzwReadCallback read, LzwWriteBlockCallback write, int blockSize,
+                     LzwProgressCallback progress, int progressStep);
 
     // Empties the table, then slots 0 to 255 hold the single bytes 0 to 255.
     void InitTable();
     // Frees every slot and the table.
     void FreeTable();
     // The string of a slot: a record of a 16-bit length followed by the bytes; none for an empty slot.
+    // The record stays valid until the slot is set again or the table is emptied.
     const BYTE* GetEntry(int code) const;
     // Replaces the slot's string with a copy of length bytes.
     void SetEntry(int code, const BYTE* bytes, int length);
@@ -83,29 +95,37 @@ public:
     static int CodeWidth(int nextCode);
 
     int NextCode() const { return m_nNextCode; }
-    DWORD BytesWritten() const { return m_nWritten; }
+    DWORD BytesWritten() const { return static_cast<DWORD>(m_nWritten); }
+    // The same count without the 32-bit limit.
+    uint64_t BytesWritten64() const { return m_nWritten; }
 
 private:
-    int Fail();
-    // Room for one string record; strings live in blocks that InitTable and FreeTable release at once.
+    int Run(int packedSize, LzwReadCallback read, int blockSize, LzwProgressCallback progress, int progressStep);
+    // Hands the first count bytes of the output buffer to the write callback: false when one failed.
+    bool Flush(int count);
+    void Delivered(uint64_t count);
+    // Room for one record of the given size followed by kSlack bytes that may be overwritten.
     BYTE* AllocRecord(int bytes);
-    void ReleasePool(bool keepFirst);
+    // Makes the records' room free again, keeping the blocks for the next strings.
+    void ResetPool();
 
-    BYTE** m_ppTable;
-    BYTE m_singles[256][3];  // the records of the single bytes 0 to 255
-    BYTE** m_ppBlocks;
-    int m_nBlocks;
-    int m_nBlockCapacity;
-    int m_nUsed;      // bytes used in the last block
-    int m_nLastSize;  // size of the last block
+    static constexpr int kSlack = 32;
+    static constexpr int kPoolBlock = 64 * 1024;
+    static constexpr int kOutBlock = 64 * 1024;
+
+    std::unique_ptr<const BYTE*[]> m_table;  // kLzwTableSize slots once allocated
+    BYTE m_singles[256 * 3 + kSlack];        // the records of the single bytes 0 to 255
+    std::vector<std::unique_ptr<BYTE[]>> m_blocks;
+    std::vector<int> m_blockSizes;
+    size_t m_nBlock;  // the block records are taken from
+    int m_nUsed;      // bytes used in that block
     int m_nNextCode;
-    DWORD m_nWritten;
+    uint64_t m_nWritten;
     int m_nPrevCode;  // -1: none
-    CBitBuffer m_bits;
-    BYTE m_szString1[kLzwStringBuffer];
-    BYTE m_szString2[kLzwStringBuffer];
+    std::unique_ptr<BYTE[]> m_out;  // kOutBlock + the longest string + slack, once allocated
     LzwWriteCallback m_pfnWrite;
+    LzwWriteBlockCallback m_pfnWriteBlock;
     LzwProgressCallback m_pfnProgress;
-    DWORD m_nProgressStep;
-    DWORD m_nNextProgress;
+    uint64_t m_nProgressStep;
+    uint64_t m_nNextProgress;
 };
