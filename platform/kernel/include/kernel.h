@@ -21,4 +21,9 @@ std::string program_name();
 // GetExitCodeProcess and CloseHandle, or NULL (GetLastError tells why).
 HANDLE start_host_process(const std::vector<std::string>& argv, const std::string& host_folder);
 
+// The clock behind GetTickCount and Sleep: the host's monotonic milliseconds unless another clock is
+// installed (the window system installs its virtual clock while it runs on one, so a program's
+// ticks and pauses follow its timers). Both functions or neither; NULL restores the host clock.
+void set_clock(DWORD (*tick)(), void (*sleep)(DWORD));
+
 }  // namespace kernel

@@ -2,6 +2,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -10,6 +11,7 @@
 
 #include "cp936.h"
 #include "internal.h"
+#include "kernel.h"
 #include "mbstring.h"
 #include "winbase.h"
 
@@ -40,13 +42,26 @@ BOOL CloseHandle(HANDLE h) {
 
 // ---------------------------------------------------------------- time
 
+namespace {
+std::atomic<DWORD (*)()> g_clock_tick{nullptr};
+std::atomic<void (*)(DWORD)> g_clock_sleep{nullptr};
+}  // namespace
+
+void kernel::set_clock(DWORD (*tick)(), void (*sleep)(DWORD)) {
+    const bool both = tick && sleep;
+    g_clock_tick = both ? tick : nullptr;
+    g_clock_sleep = both ? sleep : nullptr;
+}
+
 DWORD GetTickCount() {
+    if (DWORD (*tick)() = g_clock_tick.load()) return tick();
     struct timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (DWORD)((uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u);
 }
 
 void Sleep(DWORD ms) {
+    if (void (*sleep)(DWORD) = g_clock_sleep.load()) return sleep(ms);
     struct timespec ts {};
     ts.tv_sec = ms / 1000;
     ts.tv_nsec = (long)(ms % 1000) * 1000000L;

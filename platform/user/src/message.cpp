@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "internal.h"
+#include "kernel.h"
 #include "user_testing.h"
 
 namespace usr {
@@ -37,13 +38,25 @@ void InitSettings() {
     gdi::SetScreenSize(g_screen_w, g_screen_h);
 }
 
+// On the virtual clock the kernel's GetTickCount reads it and Sleep moves it on, so a program's own
+// ticks and pauses keep step with its timers.
+DWORD VirtualTick() { return DWORD(g_virtual_now); }
+void VirtualSleep(DWORD ms) { g_virtual_now += ms; }
+void ApplyKernelClock() {
+    if (g_virtual) kernel::set_clock(VirtualTick, VirtualSleep);
+    else kernel::set_clock(nullptr, nullptr);
+}
+
 void InitClock() {
     if (g_clock_init) return;
     g_clock_init = true;
     const char* c = getenv("WIN_CLOCK");
     if (c && strcmp(c, "virtual") == 0) g_virtual = true;
     if (getenv("WIN_SCRIPT") && !(c && strcmp(c, "real") == 0)) g_virtual = true;
+    ApplyKernelClock();
 }
+// The settings are read at load time, before the program's first tick.
+[[maybe_unused]] const bool g_clock_read = (InitClock(), true);
 
 bool Matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
     if (filter && m.hwnd != filter && !IsChild(filter, m.hwnd)) return false;
@@ -346,6 +359,7 @@ void UseVirtualClock(bool on) {
     }
     g_clock_init = true;
     g_virtual = on;
+    ApplyKernelClock();
 }
 bool VirtualClock() {
     InitClock();

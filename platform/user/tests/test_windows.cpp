@@ -79,6 +79,24 @@ TEST_F(WindowTest, PostedMessagesComeAfterTheSentOneAndBeforePaintAndTimers) {
     EXPECT_EQ(Count("w:PAINT"), 1);  // the paint validated the window
 }
 
+TEST_F(WindowTest, TheProgramsTicksAndPausesFollowTheVirtualClock) {
+    HWND w = MakeWindow("w", WS_POPUP);
+    ASSERT_EQ(SetTimer(w, 7, 500, nullptr), 7u);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(start, DWORD(ut::ClockNow()));
+    ut::AdvanceClock(40);
+    EXPECT_EQ(GetTickCount() - start, 40u);
+    Sleep(460);  // a pause of the program moves the clock, so the timer is due without real waiting
+    EXPECT_EQ(GetTickCount() - start, 500u);
+    ut::PumpUntilIdle();
+    EXPECT_EQ(Count("w:TIMER"), 1);
+    ut::UseVirtualClock(false);  // back on the host's clock: ticks move by themselves
+    const DWORD real = GetTickCount();
+    Sleep(30);
+    EXPECT_GE(GetTickCount() - real, 30u);
+    ut::UseVirtualClock(true);
+}
+
 TEST_F(WindowTest, TimersFollowTheClockWithoutQueuingMissedTicks) {
     HWND w = MakeWindow("w", WS_POPUP);
     ASSERT_EQ(SetTimer(w, 5, 100, nullptr), 5u);
