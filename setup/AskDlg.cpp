@@ -45,7 +45,5 @@ int AskWithBox(CSetupApp& app, CAskDlg& box, const CString& message, const CStri
 }
 
 int CSetupApp::Ask(CString message, CString first, CString second) {
-    // The program's one question box, reused for every question of the run.
-    static CAskDlg box(nullptr);
-    return AskWithBox(*this, box, message, first, second);
+    return AskWithBox(*this, m_AskDlg, message, first, second);
 }

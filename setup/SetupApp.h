@@ -1,8 +1,10 @@
 // The application object of setup: everything the setup data block says, read once at start-up,
 // and the pictures that the windows share.
 #pragma once
-#include "afxwin.h"
+#include "AskDlg.h"
+#include "BackdropDlg.h"
 #include "FileList.h"
+#include "afxwin.h"
 #include "picture.h"
 
 // A file type that the installation registers: the extension (without the dot) and the program
@@ -16,6 +18,11 @@ class CSetupApp : public CWinApp {
 public:
     CSetupApp();
     ~CSetupApp() override;
+
+    // The whole program: setup data, splash, backdrop, wizard. FALSE when the wizard has closed.
+    BOOL InitInstance() override;
+    // No help is shown.
+    void WinHelp(DWORD dwData, UINT nCmd = HELP_CONTEXT) override;
 
     // Fills the members from the data block at the end of the own file and loads the pictures.
     // 1, or 0 when the block cannot be loaded.
@@ -56,4 +63,10 @@ public:
     int m_nSplashTime;  // milliseconds
     CString m_strOwnPath;        // full path of the running program file
     CString m_strInstallFolder;  // set by the destination page
+
+    CAskDlg m_AskDlg;            // the one question box, reused for every question
+    CBackdropDlg m_BackdropDlg;  // its window exists while the wizard runs with the backdrop
+
+protected:
+    DECLARE_MESSAGE_MAP()
 };

@@ -11,12 +11,13 @@ BEGIN_MESSAGE_MAP(CWizardSheet, CPropertySheet)
     ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CWizardSheet::CWizardSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage,
-                           std::initializer_list<CPropertyPage*> laterPages)
+CWizardSheet::CWizardSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
     : CPropertySheet(pszCaption, pParentWnd, iSelectPage), m_hIcon(nullptr) {
     AddPage(&m_Step1);
     AddPage(&m_Step2);
-    for (CPropertyPage* page : laterPages) AddPage(page);
+    AddPage(&m_Step3);
+    AddPage(&m_Step4);
+    AddPage(&m_Step5);
 
     CSetupApp& app = *static_cast<CSetupApp*>(AfxGetApp());
     if (app.m_nIconSize > 0) {

@@ -56,6 +56,7 @@ protected:
     INT_PTR Run(const Steps& steps) {
         g_bFirstSize = TRUE;
         g_bFirstActivation = TRUE;
+        g_bFirstInstallPaint = FALSE;  // the copying page's run is tested on its own
         sheet_.emplace_back(new Sheet());
         Sheet& s = *sheet_.back();
         s.wizard.m_psh.dwFlags |= PSH_WIZARD;
@@ -70,7 +71,7 @@ protected:
         return result;
     }
     CWizardSheet& S() { return sheet_.back()->wizard; }
-    CStep3& Page3() { return sheet_.back()->step3; }
+    CStep3& Page3() { return sheet_.back()->wizard.m_Step3; }
     HWND Button(int id) { return GetDlgItem(S().m_hWnd, id); }
     HWND Item(int id) {
         CPropertyPage* p = S().GetActivePage();
@@ -106,9 +107,7 @@ protected:
     }
 
     struct Sheet {
-        CStep3 step3;
-        CPropertyPage step4{132}, step5{133};
-        CWizardSheet wizard{"setup", nullptr, 0, {&step3, &step4, &step5}};
+        CWizardSheet wizard{"setup", nullptr, 0};
     };
     std::vector<std::unique_ptr<Sheet>> sheet_;
     std::string asked_;
@@ -194,7 +193,7 @@ TEST_F(Destination, InstallCreatesTheFolderAndStoresItWithABackslash) {
         if (c.typed) steps.push_back(Type(A936(c.typed)));
         steps.push_back(Click(ID_WIZNEXT));
         steps.push_back([&] { page = Active(); });
-        steps.push_back(Click(IDCANCEL));
+        steps = Then(steps, CancelOut());  // the copying page asks too
         Run(steps);
         EXPECT_EQ(page, 2 + 1);
         EXPECT_EQ(std::string(app.m_strInstallFolder), c.stored);

@@ -127,10 +127,7 @@ protected:
     static std::string Programs() { return std::string(GetSpecialFolder(CSIDL_PROGRAMS)) + A936("测试软件"); }
 
     struct Sheet {
-        CStep3 step3;
-        CPropertyPage step4{132};
-        CStep5 step5;
-        CWizardSheet wizard{"setup", nullptr, 4, {&step3, &step4, &step5}};
+        CWizardSheet wizard{"setup", nullptr, 4};
     };
     std::unique_ptr<Sheet> sheet_;
 };

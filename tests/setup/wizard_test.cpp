@@ -94,6 +94,7 @@ protected:
     INT_PTR Run(const std::vector<std::function<void()>>& steps) {
         g_bFirstSize = TRUE;
         g_bFirstActivation = TRUE;
+        g_bFirstInstallPaint = FALSE;  // the copying page's run is tested on its own
         sheet_.emplace_back(new Sheet());
         Sheet& s = *sheet_.back();
         s.wizard.m_psh.dwFlags |= PSH_WIZARD;
@@ -130,8 +131,7 @@ protected:
     }
 
     struct Sheet {
-        CPropertyPage step3{131}, step4{132}, step5{133};
-        CWizardSheet wizard{"setup", nullptr, 0, {&step3, &step4, &step5}};
+        CWizardSheet wizard{"setup", nullptr, 0};
     };
     std::vector<std::unique_ptr<Sheet>> sheet_;
     std::vector<std::string> asked_;
@@ -402,11 +402,7 @@ TEST_F(Wizard, TextsOverTheirLimitsKeepThePage) {
         });
         if (!c.leaves) steps.push_back([] { ut::PressKeyName("Enter"); });  // the too-long message
         steps.push_back([&] { after = Active(); });
-        if (after == 2 || (c.leaves && c.page == 1)) {
-            steps.push_back([this] { ut::Click(Button(IDCANCEL)); });  // the plain destination page does not ask
-        } else {
-            steps = Then(steps, CancelAnswered("退出安装"));
-        }
+        steps = Then(steps, CancelAnswered("退出安装"));
         Run(steps);
         EXPECT_EQ(shown, c.page == 1 ? agreement : c.text);  // shown in full
         EXPECT_EQ(after, c.leaves ? c.page + 1 : c.page);
@@ -479,8 +475,10 @@ TEST_F(Wizard, WalkThroughAllPagesAndSavePictures) {
         saved.push_back(ut::SaveWindowPng(SheetWnd(), file));
     };
     auto next = [this] { ut::Click(Button(ID_WIZNEXT)); };
-    Run({save, next, [this] { ut::Click(Item(1001)); }, save, next, save, next, save, next, save,
-         [this] { ut::Click(Button(IDCANCEL)); }});
+    // The copying page moves on by itself when its run ends (the run is not started here).
+    Run({save, next, [this] { ut::Click(Item(1001)); }, save, next, save, next, save,
+         [this] { S().SetActivePage(4); }, save, [this] { ut::ClickClose(SheetWnd()); },
+         [] { ut::Answer(A936("退出安装")); }});
     EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3, 4}));
     for (bool ok : saved) EXPECT_TRUE(ok);
 }
