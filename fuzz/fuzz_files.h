@@ -1,16 +1,26 @@
-// A machine root of its own for the fuzz targets that go through files.
+// A machine root of its own for the fuzz targets that go through files: made in the temporary
+// folder the run is given (TMPDIR) and removed when the target exits.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "scoped_root.h"
 
 inline ScopedRoot& fuzz_root() {
     static ScopedRoot* root = [] {
-        ScopedRoot* r = new ScopedRoot;  // lives as long as the process
+        // Never destroyed (the layer's own state may already be gone at exit); only its folder is
+        // removed then.
+        ScopedRoot* r = new ScopedRoot;
         std::filesystem::create_directories(r->host("C:\\fuzz"));
+        static const std::string folder = r->path();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        });
         return r;
     }();
     return *root;

@@ -19,11 +19,13 @@ void fail(const char* what) {
     std::abort();
 }
 
+// The machine root of the run, in the temporary folder the run is given (TMPDIR), removed at exit.
 struct Root {
     Root() {
-        char tmpl[] = "/tmp/fuzz-winroot-XXXXXX";
-        if (!mkdtemp(tmpl)) fail("mkdtemp");
-        setenv("WINROOT", tmpl, 1);
+        std::error_code ec;
+        std::string tmpl = (std::filesystem::temp_directory_path(ec) / "fuzz-winroot-XXXXXX").string();
+        if (ec || !mkdtemp(tmpl.data())) fail("mkdtemp");
+        setenv("WINROOT", tmpl.c_str(), 1);
         vfs::reset();
         CreateDirectoryA("C:\\Dir", nullptr);
         path = tmpl;
