@@ -11,11 +11,23 @@ namespace {
 // The class library's message box: one OK button, the application title as its caption.
 void message_box(LPCSTR text) { AfxMessageBox(text, MB_OK); }
 
-// The two process-wide slots. Output bytes are collected in a block and written a block at a time.
-CFile* g_pInputFile = nullptr;
+// The two process-wide slots. Input is read ahead in blocks, never past the bytes of the member
+// being decoded; output bytes are collected in a block and written a block at a time, so an
+// extraction needs the same memory whatever the member's size.
+constexpr UINT kInputBlock = 64 * 1024;
+constexpr UINT kOutputBlock = 256 * 1024;
+
+struct InputSlot {
+    CFile* file = nullptr;
+    int64_t remaining = 0;  // bytes of the member not yet read from the file
+    BYTE block[kInputBlock];
+    UINT pos = 0;
+    UINT end = 0;
+} g_input;
+
 struct OutputSlot {
     CFile* file = nullptr;
-    BYTE block[4096];
+    BYTE block[kOutputBlock];
     UINT count = 0;
     bool failed = false;
 } g_output;
@@ -40,7 +52,7 @@ bool read_at(CFile& file, int64_t base, int64_t length, int64_t pos, BYTE* buffe
 }
 
 int extract(CFile& file, int64_t base, int64_t length, LPCSTR outputPath, int member, LzwProgressCallback progress,
-            bool show) {
+            bool show, bool removeOnFailure) {
     auto fault = [&](LPCSTR text) {
         if (show && g_pfnKmrwMessage != nullptr) g_pfnKmrwMessage(text);
         file.Close();
@@ -74,22 +86,26 @@ int extract(CFile& file, int64_t base, int64_t length, LPCSTR outputPath, int me
         file.Close();
         return 0;
     }
-    g_pInputFile = &file;
+    g_input.file = &file;
+    g_input.remaining = packed;
+    g_input.pos = g_input.end = 0;
     g_output.file = &out;
     g_output.count = 0;
     g_output.failed = false;
     int result = 1;
     if (packed > 0) {
         CLzwDecoder decoder;
-        result = decoder.Decode(static_cast<int>(packed), ReadBlockCallback, WriteByteCallback, 1024,
-                                packed > 1000 ? progress : nullptr, static_cast<int>(packed / 100));
+        result = decoder.DecodeBlocks(static_cast<int>(packed), ReadBlockCallback, WriteBlockCallback, 1024,
+                                      packed > 1000 ? progress : nullptr, static_cast<int>(packed / 100));
         decoder.FreeTable();
     }
     if (!flush_output()) result = 0;
-    g_pInputFile = nullptr;
+    g_input.file = nullptr;
     g_output.file = nullptr;
     if (!out.Close()) result = 0;
     file.Close();
+    // A member that could not be written whole leaves no file behind where the caller asked so.
+    if (!result && removeOnFailure) DeleteFileA(outputPath);
     return result;
 }
 
@@ -104,9 +120,41 @@ int WriteByteCallback(BYTE value) {
     return 1;
 }
 
+int WriteBlockCallback(const BYTE* bytes, int count) {
+    if (g_output.file == nullptr || g_output.failed || bytes == nullptr || count < 0) return 0;
+    UINT left = static_cast<UINT>(count);
+    while (left > 0) {
+        if (g_output.count == sizeof g_output.block && !flush_output()) return 0;
+        const UINT room = static_cast<UINT>(sizeof g_output.block) - g_output.count;
+        const UINT n = left < room ? left : room;
+        memcpy(g_output.block + g_output.count, bytes, n);
+        g_output.count += n;
+        bytes += n;
+        left -= n;
+    }
+    return 1;
+}
+
 int ReadBlockCallback(BYTE* buffer, int count) {
-    if (g_pInputFile == nullptr || count <= 0) return 0;
-    return static_cast<int>(g_pInputFile->Read(buffer, static_cast<UINT>(count)));
+    if (g_input.file == nullptr || buffer == nullptr || count <= 0) return 0;
+    int done = 0;
+    while (done < count) {
+        if (g_input.pos == g_input.end) {
+            if (g_input.remaining <= 0) break;
+            const UINT want = g_input.remaining < kInputBlock ? static_cast<UINT>(g_input.remaining) : kInputBlock;
+            const UINT got = g_input.file->Read(g_input.block, want);
+            if (got == 0) break;
+            g_input.pos = 0;
+            g_input.end = got;
+            g_input.remaining -= got;
+        }
+        const UINT have = g_input.end - g_input.pos;
+        const UINT n = static_cast<UINT>(count - done) < have ? static_cast<UINT>(count - done) : have;
+        memcpy(buffer + done, g_input.block + g_input.pos, n);
+        g_input.pos += n;
+        done += static_cast<int>(n);
+    }
+    return done;
 }
 
 int ExtractKmrwMember(LPCSTR containerPath, LPCSTR outputPath, int member, LzwProgressCallback progress) {
@@ -118,7 +166,7 @@ int ExtractKmrwMember(LPCSTR containerPath, LPCSTR outputPath, int member, LzwPr
         file.Close();
         return 0;
     }
-    return extract(file, 0, length, outputPath, member, progress, true);
+    return extract(file, 0, length, outputPath, member, progress, true, false);
 }
 
 int ExtractKmrwMemberAt(LPCSTR filePath, LPCSTR outputPath, LONG offset, LONG length, int member,
@@ -129,5 +177,5 @@ int ExtractKmrwMemberAt(LPCSTR filePath, LPCSTR outputPath, LONG offset, LONG le
         file.Close();
         return 0;
     }
-    return extract(file, offset, length, outputPath, member, progress, false);
+    return extract(file, offset, length, outputPath, member, progress, false, true);
 }

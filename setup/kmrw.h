@@ -14,12 +14,18 @@ int ExtractKmrwMember(LPCSTR containerPath, LPCSTR outputPath, int member, LzwPr
 
 // The same for a container of length bytes at offset inside a bigger file; fails without a message.
 // Nothing past the container's length is read: a member that runs past it makes the container corrupt.
+// When the output was created but the member could not be written whole (a corrupt or cut stream, a
+// failed read or write), the output file is deleted again: a failure never leaves a partial file at
+// outputPath. A failure before the output is created leaves outputPath as it was.
 int ExtractKmrwMemberAt(LPCSTR filePath, LPCSTR outputPath, LONG offset, LONG length, int member,
                         LzwProgressCallback progress);
 
 // The decoder's callbacks: they reach the running extraction's files through two process-wide
 // slots, which the extraction sets just before it decodes (one extraction at a time).
+// Input is read from the container file ahead of the decoder, but never past the member; output is
+// collected and written in blocks. Memory stays the same whatever the member's size.
 int WriteByteCallback(BYTE value);
+int WriteBlockCallback(const BYTE* bytes, int count);
 int ReadBlockCallback(BYTE* buffer, int count);
 
 // Where the reader's messages go ("not kmrw file" and the like): the class library's message box

@@ -242,6 +242,41 @@ TEST_F(Kmrw, StreamWithoutEndCodeKeepsWhatWasDecoded) {
     EXPECT_TRUE(g_messages.empty());
 }
 
+TEST_F(Kmrw, FailedMemberInsideABiggerFileLeavesNoOutput) {
+    // The same kinds of broken stream at an offset of a bigger file: 0, and no partial output, also
+    // where the output file existed before (it was emptied when the extraction began). A member
+    // big enough to pass through several output blocks is cut near its end.
+    const std::vector<uint8_t> big = sample(3 << 20, 8);
+    std::vector<uint8_t> cut = pack::lzw_encode(big);
+    cut.resize(cut.size() - 10);
+    pack::BitWriter noend;
+    for (unsigned code : {256u, 97u, 98u, 99u}) noend.put(code, 9);
+    pack::BitWriter bad;
+    for (std::pair<unsigned, int> c : {std::pair{256u, 9}, {97u, 9}, {300u, 9}, {257u, 9}}) bad.put(c.first, c.second);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> stream;
+    } cases[] = {{"no end code", noend.finish()}, {"code above the next free one", bad.finish()}, {"cut", cut}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> outer(64, 0xEE);
+        const std::vector<uint8_t> container = with_stream("m", c.stream);
+        outer.insert(outer.end(), container.begin(), container.end());
+        put("C:\\k\\setup.exe", outer);
+        for (const bool existed : {false, true}) {
+            if (existed)
+                put("C:\\k\\m.out", {1, 2, 3});
+            else
+                std::filesystem::remove(root.host("C:\\k\\m.out"));
+            EXPECT_EQ(ExtractKmrwMemberAt("C:\\k\\setup.exe", "C:\\k\\m.out", 64, static_cast<LONG>(container.size()), 0,
+                                          nullptr),
+                      0)
+                << c.name;
+            EXPECT_FALSE(exists("C:\\k\\m.out")) << c.name << existed;
+        }
+    }
+    EXPECT_TRUE(g_messages.empty());
+}
+
 TEST_F(Kmrw, PackedFileOfASetupProgramExtractsAtItsOffset) {
     // The road of a packed file: the packing tool stores it as a container in the appended data and
     // its size and offset in its file record; the reader takes it from the setup program's own file.

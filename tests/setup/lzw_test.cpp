@@ -45,6 +45,7 @@ int write_memory(BYTE value) {
 
 void count_progress() { ++g.progress_calls; }
 
+
 // Makes stream the source of the next decode, the first packed_size bytes counting as packed data.
 void feed(const std::vector<uint8_t>& stream, long packed_size = -1) {
     g = Memory{};
@@ -61,6 +62,28 @@ int decode(const std::vector<uint8_t>& stream, CLzwDecoder& decoder, long packed
 int decode(const std::vector<uint8_t>& stream, long packed_size = -1) {
     CLzwDecoder decoder;
     return decode(stream, decoder, packed_size);
+}
+
+// The block form of the output: every block is counted and must be neither empty nor over 64 KiB.
+struct Blocks {
+    std::vector<uint8_t> output;
+    size_t calls = 0;
+    bool bad_size = false;
+    size_t fail_at_call = SIZE_MAX;
+} gb;
+
+int write_blocks(const BYTE* bytes, int count) {
+    if (count <= 0 || count > 64 * 1024) gb.bad_size = true;
+    if (gb.calls++ == gb.fail_at_call) return 0;
+    gb.output.insert(gb.output.end(), bytes, bytes + count);
+    return 1;
+}
+
+int decode_blocks(const std::vector<uint8_t>& stream, CLzwDecoder& decoder) {
+    feed(stream);
+    gb = Blocks{};
+    return decoder.DecodeBlocks(static_cast<int>(stream.size()), read_memory, write_blocks, 1024, count_progress,
+                                1000);
 }
 
 std::vector<uint8_t> codes(std::initializer_list<std::pair<unsigned, int>> list) {
@@ -133,6 +156,15 @@ TEST_P(LzwRoundTrip, DecodesWhatTheEncoderWrote) {
     EXPECT_EQ(decoder.NextCode(), stats.final_next) << rt.name;
     ASSERT_TRUE(g.output == rt.data) << rt.name;
     EXPECT_LE(g.max_request, 1024u);
+    EXPECT_FALSE(g.asked_beyond);
+
+    // The same stream with the output in blocks, by a decoder that has decoded before.
+    ASSERT_EQ(decode_blocks(stream, decoder), 1) << rt.name;
+    EXPECT_FALSE(gb.bad_size) << rt.name;
+    ASSERT_TRUE(gb.output == rt.data) << rt.name;
+    EXPECT_EQ(decoder.BytesWritten64(), rt.data.size()) << rt.name;
+    EXPECT_EQ(decoder.NextCode(), stats.final_next) << rt.name;
+    EXPECT_EQ(g.progress_calls, static_cast<int>(rt.data.size() / 1000)) << rt.name;
     EXPECT_FALSE(g.asked_beyond);
 }
 
@@ -270,6 +302,26 @@ TEST(LzwDecoder, FailedWriteStopsTheDecode) {
     CLzwDecoder decoder;
     EXPECT_EQ(decoder.Decode(static_cast<int>(stream.size()), read_memory, write_memory, 1024, nullptr, 0), 0);
     EXPECT_EQ(g.output.size(), 5000u);
+}
+
+TEST(LzwDecoder, FailedBlockWriteStopsTheDecode) {
+    const std::vector<uint8_t> data = mixed_data(300000, 4);
+    const std::vector<uint8_t> stream = pack::lzw_encode(data);
+    CLzwDecoder decoder;
+    feed(stream);
+    gb = Blocks{};
+    gb.fail_at_call = 3;
+    EXPECT_EQ(decoder.DecodeBlocks(static_cast<int>(stream.size()), read_memory, write_blocks, 1024, nullptr, 0), 0);
+    EXPECT_EQ(gb.calls, 4u);  // nothing more is handed over after the failed block
+    EXPECT_LT(g.read_pos, stream.size());
+    EXPECT_TRUE(std::equal(gb.output.begin(), gb.output.end(), data.begin()));
+    // A corrupt stream hands over what came before the fault, and no more.
+    std::vector<uint8_t> broken = pack::lzw_encode(std::vector<uint8_t>(data.begin(), data.begin() + 5000));
+    broken.resize(broken.size() - 3);
+    broken.insert(broken.end(), stream.begin(), stream.end());  // codes that no longer fit the table
+    EXPECT_EQ(decode_blocks(broken, decoder), 0);
+    ASSERT_LE(gb.output.size(), 5000u + 4000u);
+    EXPECT_TRUE(std::equal(gb.output.begin(), gb.output.begin() + 4000, data.begin()));
 }
 
 TEST(LzwDecoder, ProgressAtEveryStep) {
