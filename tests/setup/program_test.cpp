@@ -12,6 +12,7 @@
 
 #include "cp936.h"
 #include "fieldtable.h"
+#include "gdi_surface.h"
 #include "picture_files.h"
 #include "scoped_root.h"
 #include "scramble.h"
@@ -321,6 +322,50 @@ TEST_F(SetupProgram, CancelInThePreparingBoxEndsSetup) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(exists(kFolder));
     EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
+}
+
+// On a real display: the wizard walked under Xvfb with the X11 backend, the X window read back at
+// each page and compared with the screen the program composed.
+TEST_F(SetupProgram, WalksTheWizardOnARealDisplay) {
+#ifndef XVFB_PROGRAM
+    GTEST_SKIP() << "Xvfb is not installed";
+#else
+    ASSERT_TRUE(Pack(Manifest(FileSection(Source("a.txt", "installed on a display"), "a.txt"))));
+    const std::string dir = root.path() + "/x11/";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    const std::string number = dir + "display", pid = dir + "xvfb.pid";
+    const std::string xvfb = std::string("'") + XVFB_PROGRAM + "' -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" +
+                             number + "' >/dev/null 2>&1 & echo $! > '" + pid + "'";
+    ASSERT_EQ(std::system(xvfb.c_str()), 0);
+    std::string display;
+    for (int i = 0; i < 100 && display.empty(); ++i) {
+        display = host_file(number);
+        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+        if (display.empty()) std::system("sleep 0.1");
+    }
+    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+    std::string script = std::string("wait ") + kTitle + "\n";
+    const char* const moves[] = {"", "click 12324\nclick 1001\n", "click 12324\n", "click 12324\n"};
+    for (int page = 0; page < 4; ++page) {
+        const std::string n = std::to_string(page);
+        script += std::string(moves[page]) + "snapshot screen " + dir + "screen" + n + ".png\nsnapshot-display " + dir +
+                  "display" + n + ".png\n";
+    }
+    script += Finish();
+    const Outcome r = RunSetup(script, "DISPLAY=:" + display + " WIN_BACKEND=x11");
+    std::system(("kill $(cat '" + pid + "') 2>/dev/null").c_str());
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        gdi::Surface shown, composed;
+        ASSERT_TRUE(gdi::LoadPng(dir + "display" + std::to_string(page) + ".png", shown)) << r.output;
+        ASSERT_TRUE(gdi::LoadPng(dir + "screen" + std::to_string(page) + ".png", composed));
+        EXPECT_EQ(shown.width, 1024);
+        EXPECT_EQ(shown.height, 768);
+        EXPECT_TRUE(shown.pixels == composed.pixels) << "the display shows what the program drew";
+    }
+    EXPECT_EQ(get_file(kFolder + "a.txt"), "installed on a display");
+#endif
 }
 
 }  // namespace
