@@ -24,3 +24,15 @@ set_target_properties(setup PROPERTIES OUTPUT_NAME setup.exe)
 target_link_libraries(setup PRIVATE setup_app plat_mfcmain)
 setup_add_program_resources(setup)
 set_target_properties(setup PROPERTIES ENABLE_EXPORTS ON)  # controls it loads call the platform through it
+
+# The demo package's pictures (side picture, splash, backdrop), drawn by the build; scripts/demo_setup.sh
+# packs them with the demo's files.
+add_executable(setup_make_demo_art resources/make_demo_art.cpp)
+set(_demo_art ${CMAKE_BINARY_DIR}/artwork/demo)
+add_custom_command(
+  OUTPUT ${_demo_art}/side.bmp ${_demo_art}/splash.bmp ${_demo_art}/backdrop.bmp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_demo_art}
+  COMMAND setup_make_demo_art ${_demo_art}
+  DEPENDS setup_make_demo_art
+  COMMENT "Drawing the demo package's pictures")
+add_custom_target(setup_demo_art ALL DEPENDS ${_demo_art}/side.bmp ${_demo_art}/splash.bmp ${_demo_art}/backdrop.bmp)
