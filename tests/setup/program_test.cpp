@@ -238,39 +238,72 @@ TEST_F(SetupProgram, CopyModesDecideOverExistingTargets) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(get_file(kFolder + c.name), std::string(c.replaced ? "new " : "old ") + c.name);
         EXPECT_EQ(log.find(kFolder + c.name + "\r\r\n") != std::string::npos, c.replaced);
+    }    // No key name in the package: nothing under HKEY_CURRENT_USER\Software.
+    HKEY software = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &software) == ERROR_SUCCESS) {
+        char name[64];
+        DWORD length = sizeof name;
+        EXPECT_EQ(RegEnumKeyExA(software, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+        RegCloseKey(software);
     }
 }
 
-// A file whose bytes cannot be had (a packed stream cut short, a plain range running past the end
-// of the setup file) leaves the earlier file of that name as it was, and nothing beside it.
+// A file whose bytes cannot be had (a packed stream cut short or damaged, a plain range running
+// past the end of the setup file) leaves the earlier file of that name as it was, and nothing beside
+// it; the files after it are installed.
 TEST_F(SetupProgram, AFailedWriteKeepsThePreviousFile) {
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> keys;
+    } bad[] = {
+        {"cut.dat", {{"packed", "TRUE"}, {"size", "200"}}},  // the container ends inside its stream
+        {"damaged.dat", {{"packed", "TRUE"}}},               // codes that no table holds (made below)
+        {"plain.dat", {{"size", "100000000"}}},              // far more than the setup file has
+    };
     CreateDirectoryA(kFolder.c_str(), nullptr);
-    ASSERT_TRUE(put_file(kFolder + "packed.dat", "previous packed"));
-    ASSERT_TRUE(put_file(kFolder + "plain.dat", "previous plain"));
-    ASSERT_TRUE(Pack(Manifest(FileSection(Source("p", TextBytes(20000, 9)), "packed.dat", {{"packed", "TRUE"}, {"size", "200"}}) +
-                              FileSection(Source("q", "short"), "plain.dat", {{"size", "100000000"}}) +
-                              FileSection(Source("r", "fine"), "fine.dat"))));
+    std::string sections;
+    for (const auto& b : bad) {
+        ASSERT_TRUE(put_file(kFolder + b.name, std::string("previous ") + b.name));
+        sections += FileSection(Source(b.name, TextBytes(20000, 9)), b.name, b.keys);
+    }
+    sections += FileSection(Source("fine.dat", "fine"), "fine.dat");
+    ASSERT_TRUE(Pack(Manifest(sections)));
+    // The damaged stream: the last container of the file (damaged.dat's) gets a run of all-ones
+    // codes a little way into its stream.
+    std::string package = host_file(root.host("C:\\dl\\setup.exe"));
+    const size_t container = package.rfind("KMRW");
+    ASSERT_NE(container, std::string::npos);
+    ASSERT_GT(container, host_file(SETUP_PROGRAM).size()) << "a container of the appended data";
+    package.replace(container + 80, 40, std::string(40, '\xFF'));
+    std::ofstream(root.host("C:\\dl\\setup.exe"), std::ios::binary) << package;
+
     const Outcome r = RunSetup(ToCopying() + Finish());
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(get_file(kFolder + "packed.dat"), "previous packed");
-    EXPECT_EQ(get_file(kFolder + "plain.dat"), "previous plain");
-    EXPECT_FALSE(exists(kFolder + "packed.dat.part~"));
-    EXPECT_FALSE(exists(kFolder + "plain.dat.part~"));
-    EXPECT_EQ(get_file(kFolder + "fine.dat"), "fine");
     const std::string log = get_file(kFolder + "setup.log");
-    EXPECT_EQ(log.find("packed.dat"), std::string::npos);
-    EXPECT_EQ(log.find("plain.dat"), std::string::npos);
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(get_file(kFolder + b.name), std::string("previous ") + b.name);
+        EXPECT_FALSE(exists(kFolder + b.name + ".part~"));
+        EXPECT_EQ(log.find(b.name), std::string::npos);
+    }
+    EXPECT_EQ(get_file(kFolder + "fine.dat"), "fine");
     EXPECT_NE(log.find("fine.dat"), std::string::npos);
 }
 
 // No files at all: the run still writes the uninstaller and the registry values.
 TEST_F(SetupProgram, APackageWithoutFilesStillWritesTheUninstallerAndTheRegistry) {
+    HKEY existing = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Empty", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &existing,
+                              nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(existing, "Other", 0, REG_SZ, reinterpret_cast<const BYTE*>("kept"), 5), ERROR_SUCCESS);
+    RegCloseKey(existing);
     ASSERT_TRUE(Pack(Manifest("", "[registry]\nsoftware-key = Empty\n")));
     const Outcome r = RunSetup(ToCopying() + "expect-text 1026 估计剩余时间0秒.\n" + Finish());
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(exists(kFolder + "unwise.exe"));
     EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, "Software\\Empty", "Install_Path"), kFolder);
     EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, "Software\\Empty", "Company"), "<no value>");
+    EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, "Software\\Empty", "Other"), "kept") << "the key is reused";
 }
 
 // The cancel question of each page a person can reach, answered first to go on, then to leave.
