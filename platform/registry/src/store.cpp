@@ -95,8 +95,21 @@ void put_hex_byte(std::string& out, char prefix1, char prefix2, unsigned char c)
 
 // Writes code page 936 bytes as readable text. `quoted` selects the escapes of quoted texts
 // (backslash escapes) or of key names (%HH).
+// Whether a byte below 0x80 is written as itself in a quoted text or in a key name.
+bool plain(unsigned char c, bool quoted) {
+    if (c < 0x20 || c >= 0x7F) return false;
+    return quoted ? c != '\\' && c != '"' : c != '%' && c != '[' && c != ']' && c != '#' && c != '\\';
+}
+
 void encode(std::string& out, std::string_view s, bool quoted) {
     for (size_t i = 0; i < s.size(); ++i) {
+        size_t run = i;
+        while (run < s.size() && plain((unsigned char)s[run], quoted)) ++run;
+        if (run > i) {
+            out.append(s.data() + i, run - i);
+            i = run;
+            if (i == s.size()) break;
+        }
         unsigned char c = (unsigned char)s[i];
         if (c >= 0x80) {
             if (is_lead(c) && i + 1 < s.size()) {
@@ -232,11 +245,8 @@ void write_value(std::string& out, const Value& v) {
         encode(out, std::string_view(d).substr(0, d.size() - 1), true);
         out += '"';
     } else if (v.type == REG_DWORD && d.size() == 4) {
-        uint32_t n = (uint32_t)(unsigned char)d[0] | (uint32_t)(unsigned char)d[1] << 8 |
-                     (uint32_t)(unsigned char)d[2] << 16 | (uint32_t)(unsigned char)d[3] << 24;
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "dword:%08x", (unsigned)n);
-        out += buf;
+        out += "dword:";
+        for (int i = 3; i >= 0; --i) put_hex_byte(out, 0, 0, (unsigned char)d[(size_t)i]);
     } else {
         char buf[24];
         std::snprintf(buf, sizeof buf, "hex(%x):", (unsigned)v.type);
@@ -342,18 +352,24 @@ bool parse_value(std::string_view line, Value& v) {
     return false;
 }
 
-Key* add_sub(Key& parent, std::string name, uint64_t id) {
-    size_t at = parent.lower_bound(name);
+// Inserts a new sub-key (serial number still to come) at its place `at` among the sorted sub-keys.
+Key* add_sub(Key& parent, std::string name, size_t at) {
     auto k = std::make_unique<Key>();
     k->name = std::move(name);
-    k->id = id;
     Key* raw = k.get();
     parent.subs.insert(parent.subs.begin() + (ptrdiff_t)at, std::move(k));
     return raw;
 }
 
 // The section header "[path] #id": finds or makes the key, with its serial number.
-Key* parse_section(std::string_view line, Tree& tree, std::unordered_set<uint64_t>& seen) {
+// The keys named by the previous section header, with their names as written: the next header
+// mostly repeats the start of that path, and those levels need not be read again.
+struct SectionChain {
+    int root = -1;
+    std::vector<std::pair<std::string_view, Key*>> levels;
+};
+
+Key* parse_section(std::string_view line, Tree& tree, std::unordered_set<uint64_t>& seen, SectionChain& chain) {
     size_t close = line.rfind(']');
     if (line.empty() || line[0] != '[' || close == std::string_view::npos) return nullptr;
     std::string_view path = line.substr(1, close - 1);
@@ -373,20 +389,31 @@ Key* parse_section(std::string_view line, Tree& tree, std::unordered_set<uint64_
     for (int i = 0; i < kRootCount; ++i)
         if (root == kRootNames[i]) r = i;
     if (r < 0) return nullptr;
+    if (chain.root != r) {
+        chain.root = r;
+        chain.levels.clear();
+    }
     Key* k = &tree.roots[r];
     size_t depth = 0;
     while (bs != std::string_view::npos) {
         size_t next = path.find('\\', bs + 1);
-        std::string name;
+        std::string_view raw =
+            path.substr(bs + 1, next == std::string_view::npos ? std::string_view::npos : next - bs - 1);
         if (++depth > kMaxDepth) return nullptr;
-        if (!decode_name(path.substr(bs + 1, next == std::string_view::npos ? std::string_view::npos : next - bs - 1),
-                         name) ||
-            name.empty() || name.size() > kMaxKeyName)
-            return nullptr;
-        Key* sub = k->find(name);
-        if (!sub) {
-            sub = add_sub(*k, std::move(name), 0);
+        if (depth <= chain.levels.size() && chain.levels[depth - 1].first == raw) {
+            k = chain.levels[depth - 1].second;
+            bs = next;
+            continue;
         }
+        chain.levels.resize(depth - 1);
+        std::string name;
+        if (!decode_name(raw, name) || name.empty() || name.size() > kMaxKeyName) return nullptr;
+        // Sections come in order as written, so a new key mostly goes last.
+        size_t at = k->subs.empty() || compare_names(k->subs.back()->name, name) < 0 ? k->subs.size()
+                                                                                      : k->lower_bound(name);
+        Key* sub = at < k->subs.size() && compare_names(k->subs[at]->name, name) == 0 ? k->subs[at].get()
+                                                                                       : add_sub(*k, std::move(name), at);
+        chain.levels.emplace_back(raw, sub);
         k = sub;
         bs = next;
     }
@@ -414,6 +441,22 @@ void for_each_key(Tree& tree, Fn fn) {
 // A value named twice in a key (a file edited by hand) keeps its first place and its last data.
 void merge_repeated_values(Key& k) {
     if (k.values.size() < 2) return;
+    if (k.values.size() <= 16) {
+        // Few values: compare each with those before it.
+        size_t kept = 0;
+        for (size_t i = 0; i < k.values.size(); ++i) {
+            size_t j = 0;
+            while (j < kept && compare_names(k.values[j].name, k.values[i].name) != 0) ++j;
+            if (j < kept) {
+                k.values[j] = std::move(k.values[i]);
+            } else {
+                if (kept != i) k.values[kept] = std::move(k.values[i]);
+                ++kept;
+            }
+        }
+        k.values.resize(kept);
+        return;
+    }
     std::unordered_map<std::string, size_t> first;
     first.reserve(k.values.size());
     size_t kept = 0;
@@ -545,6 +588,7 @@ bool parse(std::string_view text, Tree& tree) {
     size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     // Whether the last line that is not empty is the end line: a file cut short lacks it.
     bool ended = false;
+    SectionChain chain;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
         std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
@@ -554,7 +598,7 @@ bool parse(std::string_view text, Tree& tree) {
         ended = line == kEndLine;
         if (line[0] == ';') continue;
         if (line[0] == '[') {
-            cur = parse_section(line, tree, seen);
+            cur = parse_section(line, tree, seen, chain);
             if (!cur) return false;
             continue;
         }

@@ -368,6 +368,35 @@ TEST_F(RegistryFile, AKeyOfManyValuesReadsWholeAndInOrder) {
     EXPECT_EQ(std::string("again", 6), data);
 }
 
+TEST_F(RegistryFile, SectionsInAnyOrderMakeOneSortedTree) {
+    // Sections out of order, a key named again in other letter case, levels given before their parents.
+    put_file("NextKeyId=6\n[HKEY_CURRENT_USER\\Soft\\c]\n[HKEY_CURRENT_USER\\Soft\\b\\deep\\er]\n"
+             "[HKEY_CURRENT_USER\\Soft\\A]\n\"v\"=sz:\"1\"\n[HKEY_CURRENT_USER\\Soft\\B]\n\"w\"=sz:\"2\"\n"
+             "[HKEY_CURRENT_USER\\Soft\\a\\x]\n; end\n");
+    const struct {
+        const char* path;
+        std::vector<std::string> subs;
+    } cases[] = {
+        {"Soft", {"A", "b", "c"}},
+        {"Soft\\A", {"x"}},
+        {"Soft\\B", {"deep"}},
+        {"Soft\\b\\DEEP", {"er"}},
+    };
+    for (const auto& c : cases) {
+        HKEY k;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyA(HKEY_CURRENT_USER, c.path, &k)) << c.path;
+        std::vector<std::string> names;
+        char name[64];
+        for (DWORD i = 0; RegEnumKeyA(k, i, name, sizeof name) == ERROR_SUCCESS; ++i) names.push_back(name);
+        EXPECT_EQ(c.subs, names) << c.path;
+        RegCloseKey(k);
+    }
+    DWORD type;
+    std::string data;
+    EXPECT_TRUE(get_value(HKEY_CURRENT_USER, "Soft\\b", "w", type, data));
+    EXPECT_TRUE(get_value(HKEY_CURRENT_USER, "Soft\\a", "v", type, data));
+}
+
 TEST_F(RegistryFile, AChangeByAnotherProcessIsSeenAtOnceWhateverItsSize) {
     // Each round this process writes "zz" and reads it, then another process writes "v0", a file of
     // the same size, at once: the kept tree must not outlive it.
