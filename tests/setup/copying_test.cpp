@@ -201,7 +201,19 @@ struct ProgressCase {
     std::vector<int> sizes;  // the last entry asks over an existing target
     int bar;                 // at the question
     const char* time;
+    bool fileType;           // a file type to register (one more pause)
 };
+
+// The default value of HKEY_CLASSES_ROOT\.tst, or "".
+std::string ReadType() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, ".tst", 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+    char data[64] = {};
+    DWORD size = sizeof data - 1;
+    RegQueryValueExA(key, "", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    return data;
+}
 
 class CopyingProgress : public Copying, public ::testing::WithParamInterface<ProgressCase> {};
 
@@ -217,11 +229,18 @@ TEST_P(CopyingProgress, TheRunShowsItsProgressAndEndsOnTheFinishPage) {
         Add(name.c_str(), std::string(size_t(c.sizes[i]), char('a' + i)), last ? CopyAsk : CopyAlways,
             InstallFolder, "sub");
     }
+    if (c.fileType) {
+        snprintf(app.m_FileTypes[1].szExt, sizeof app.m_FileTypes[1].szExt, "tst");
+        snprintf(app.m_FileTypes[1].szProgram, sizeof app.m_FileTypes[1].szProgram, "WINDOWS_FOLDER\\t.exe");
+    }
     int bar = -1, end = -1, page = -1;
+    DWORD started = 0, asked = 0, ended = 0;
     std::string time, step, endStep, endTime;
     const std::string target = std::string(kFolder) + "sub\\f" + std::to_string(c.sizes.size() - 1) + ".dat";
+    started = GetTickCount();
     Run(true, {
         [&] {
+            asked = GetTickCount();
             bar = int(SendMessageA(Item4(1002), PBM_GETPOS, 0, 0));
             time = ut::Text(Item4(1026));
             step = ut::Text(Item4(1025));
@@ -230,6 +249,7 @@ TEST_P(CopyingProgress, TheRunShowsItsProgressAndEndsOnTheFinishPage) {
         // the uninstaller cannot be written without its resource: the reader's box, then the run's
         [&] { ut::Answer(A936("确定")); }, [&] { ut::Answer(A936("确定")); },
         [&] {
+            ended = GetTickCount();
             page = sheet_->GetActiveIndex();
             end = int(SendMessageA(Item4(1002), PBM_GETPOS, 0, 0));
             endStep = ut::Text(Item4(1025));
@@ -239,6 +259,11 @@ TEST_P(CopyingProgress, TheRunShowsItsProgressAndEndsOnTheFinishPage) {
     });
     EXPECT_EQ(bar, c.bar);
     EXPECT_EQ(time, A936(c.time));
+    // The run's pauses on the program's clock: one before the files, one before the file types
+    // when there are any, one before the finish page.
+    EXPECT_EQ(asked - started, 500u);
+    EXPECT_EQ(ended - asked, c.fileType ? 1000u : 500u);
+    EXPECT_EQ(c.fileType, ReadType() == "tstfile");
     EXPECT_EQ(step, A936("正在拷贝至 ") + std::string(ShortenPath(target.c_str(), 36)) + " ");
     // Without its resource the container reader reports an empty container first.
     ASSERT_EQ(ut::MessageBoxes().size(), 2u);
@@ -253,8 +278,8 @@ TEST_P(CopyingProgress, TheRunShowsItsProgressAndEndsOnTheFinishPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CopyingProgress,
-                         ::testing::Values(ProgressCase{{0, 0, 0}, 0, "估计剩余时间..."},  // size 0: no bar, no estimate
-                                           ProgressCase{{300, 100}, 750, "估计剩余时间0秒."}));  // no time passed
+                         ::testing::Values(ProgressCase{{0, 0, 0}, 0, "估计剩余时间...", false},  // size 0: no bar, no estimate
+                                           ProgressCase{{300, 100}, 750, "估计剩余时间0秒.", true}));  // no time passed
 
 // ---- paths ----
 
