@@ -1,7 +1,8 @@
-// The diary's searches over 100,000 entries: the query component (Open to record count, which connects,
-// fetches the whole result into the client-side set and finishes the statement) against the same query
-// in the sqlcipher command-line shell on the same file (a process that opens the file, keys it and
-// prints every row to /dev/null).
+// The diary's searches over 100,000 entries: the query component (the windows' query-use sequence and
+// Open to record count, which connects, keys the file, fetches the whole result into the client-side
+// set and finishes the statement) against the engine's own C interface called in process on the same
+// file with the same key (open, key, prepare, bind, step through every row). Both open and key the file
+// for every search, as each Open of the query does. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 #ifndef SQLITE_HAS_CODEC
 #define SQLITE_HAS_CODEC 1
@@ -9,7 +10,8 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <chrono>
+#include <algorithm>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,78 +90,160 @@ Machine& M() {
     return m;
 }
 
+// The windows' way: the query-use sequence on one query (close, replace the SQL, set every parameter,
+// open) and the record count. Each Open connects and keys the file anew.
 void OpenToCount(benchmark::State& state, const char* sql, const std::function<void(TADOQuery&)>& params) {
     TADOQuery q(nullptr);
     q.ConnectionString = M().conn;
-    q.SQL->Add(sql);
     int count = 0;
     for (auto _ : state) {
         q.Close();
+        q.SQL->Clear();
+        q.SQL->Add(sql);
         params(q);
         q.Open();
         count = q.RecordCount;
         benchmark::DoNotOptimize(count);
     }
+    q.Close();
     state.counters["rows"] = count;
 }
 
-void Shell(benchmark::State& state, const std::string& select) {
-    std::string cmd = "sqlcipher '" + M().file + "' > /dev/null";
-    std::string script = std::string("PRAGMA key='") + kKey + "';\n" + select + ";\n";
+// A text or a date parameter of the raw side, bound as the engine takes it.
+struct RawParam {
+    std::string text;
+};
+
+// The engine's own C interface, in process, on the same file with the same key: open, key, prepare,
+// bind, step through every row reading each column, finalize, close.
+void RawToCount(benchmark::State& state, const char* sql, const std::vector<RawParam>& params) {
+    const std::string& file = M().file;
+    int count = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        FILE* p = popen(cmd.c_str(), "w");
-        if (!p) {
-            state.SkipWithError("cannot start sqlcipher");
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_key(db, kKey, static_cast<int>(strlen(kKey))) != SQLITE_OK) {
+            sqlite3_close(db);
+            state.SkipWithError("cannot open the database");
             return;
         }
-        fputs(script.c_str(), p);
-        if (pclose(p) != 0) {
-            state.SkipWithError("sqlcipher failed");
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            sqlite3_close(db);
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        for (size_t i = 0; i < params.size(); ++i)
+            sqlite3_bind_text(st, static_cast<int>(i + 1), params[i].text.data(), static_cast<int>(params[i].text.size()), SQLITE_STATIC);
+        int n = sqlite3_column_count(st);
+        count = 0;
+        size_t bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < n; ++c) {
+                if (sqlite3_column_type(st, c) == SQLITE_INTEGER)
+                    bytes += static_cast<size_t>(sqlite3_column_int64(st, c));
+                else
+                    bytes += static_cast<size_t>(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) != nullptr);
+            }
+            ++count;
+        }
+        benchmark::DoNotOptimize(bytes);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
     }
-    // The shell's own count of the same rows, to show both sides found the same result.
-    std::string countCmd = "printf \"%s\" \"PRAGMA key='" + std::string(kKey) + "'; select count(*) from (" + select + ");\" | sqlcipher '" +
-                           M().file + "' | tail -n 1";
-    if (FILE* p = popen(countCmd.c_str(), "r")) {
-        char line[64] = {};
-        if (fgets(line, sizeof line, p)) state.counters["rows"] = std::atof(line);
-        pclose(p);
-    }
+    state.counters["rows"] = count;
 }
 
+const char* const kKeywordSql = "Select * From Diary Where Content Like :Content";
+const char* const kRangeSql = "select * from Diary where Write_Date>=:Date1 and Write_Date<=:Date2";
+const char* const kDaySql = "select * from Diary where Write_Date=:Date";
+
 void BM_Keyword_Query(benchmark::State& state) {
-    OpenToCount(state, "Select * From Diary Where Content Like :Content", [](TADOQuery& q) {
+    OpenToCount(state, kKeywordSql, [](TADOQuery& q) {
         q.Parameters->ParamByName("Content")->Value = AnsiString("%") + utf8_to_cp936(kKeyword) + "%";
     });
 }
-void BM_Keyword_Shell(benchmark::State& state) {
-    Shell(state, std::string("Select * From Diary Where Content Like '%") + kKeyword + "%'");
+void BM_Keyword_Raw(benchmark::State& state) {
+    RawToCount(state, "Select * From Diary Where Content Like ?1", {{std::string("%") + kKeyword + "%"}});
 }
 void BM_DateRange_Query(benchmark::State& state) {
-    OpenToCount(state, "select * from Diary where Write_Date>=:Date1 and Write_Date<=:Date2", [](TADOQuery& q) {
+    OpenToCount(state, kRangeSql, [](TADOQuery& q) {
         q.Parameters->ParamByName("Date1")->Value = StrToDate("2004-1-1");
         q.Parameters->ParamByName("Date2")->Value = StrToDate("2004-12-31");
     });
 }
-void BM_DateRange_Shell(benchmark::State& state) {
-    Shell(state, "select * from Diary where Write_Date>='2004-01-01' and Write_Date<='2004-12-31'");
+void BM_DateRange_Raw(benchmark::State& state) {
+    RawToCount(state, "select * from Diary where Write_Date>=?1 and Write_Date<=?2", {{"2004-01-01"}, {"2004-12-31"}});
 }
 void BM_OneDay_Query(benchmark::State& state) {
-    OpenToCount(state, "select * from Diary where Write_Date=:Date",
-                [](TADOQuery& q) { q.Parameters->ParamByName("Date")->Value = StrToDate("2004-8-5"); });
+    OpenToCount(state, kDaySql, [](TADOQuery& q) { q.Parameters->ParamByName("Date")->Value = StrToDate("2004-8-5"); });
 }
-void BM_OneDay_Shell(benchmark::State& state) { Shell(state, "select * from Diary where Write_Date='2004-08-05'"); }
+void BM_OneDay_Raw(benchmark::State& state) { RawToCount(state, "select * from Diary where Write_Date=?1", {{"2004-08-05"}}); }
+
+double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// Prints the usual table and keeps each benchmark's median, minimum and row count for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Figures {
+        double median = 0, min = 0, mean = 0, stddev = 0, rows = 0;
+    };
+    std::map<std::string, Figures> figures;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Aggregate) continue;
+            Figures& f = figures[r.run_name.function_name];
+            double t = r.GetAdjustedRealTime();
+            if (r.aggregate_name == "median") f.median = t;
+            if (r.aggregate_name == "min") f.min = t;
+            if (r.aggregate_name == "mean") f.mean = t;
+            if (r.aggregate_name == "stddev") f.stddev = t;
+            if (auto it = r.counters.find("rows"); it != r.counters.end()) f.rows = it->second;
+        }
+    }
+
+    void PrintRatios() const {
+        std::printf("\nquery component against the engine's C interface (ms, per search; ratio = query / raw)\n");
+        std::printf("%-10s %7s | %16s | %16s | %12s %12s\n", "search", "rows", "query med (min)", "raw med (min)", "ratio median",
+                    "ratio min");
+        for (const char* s : {"Keyword", "DateRange", "OneDay"}) {
+            auto q = figures.find(std::string("BM_") + s + "_Query");
+            auto r = figures.find(std::string("BM_") + s + "_Raw");
+            if (q == figures.end() || r == figures.end() || r->second.median <= 0 || r->second.min <= 0) continue;
+            std::printf("%-10s %7.0f | %7.1f (%6.1f) | %7.1f (%6.1f) | %12.3f %12.3f\n", s, q->second.rows, q->second.median, q->second.min,
+                        r->second.median, r->second.min, q->second.median / r->second.median, q->second.min / r->second.min);
+        }
+    }
+};
 
 }  // namespace
 
-BENCHMARK(BM_Keyword_Query)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_Keyword_Shell)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_DateRange_Query)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_DateRange_Shell)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_OneDay_Query)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_OneDay_Shell)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+#define DIARY_SEARCH(fn)                                                                          \
+    BENCHMARK(fn)                                                                                 \
+        ->Unit(benchmark::kMillisecond)                                                           \
+        ->UseRealTime()                                                                           \
+        ->Iterations(8)                                                                           \
+        ->Repetitions(5)                                                                          \
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return Min(v); })            \
+        ->ReportAggregatesOnly(true)
 
-BENCHMARK_MAIN();
+// Each pair runs side by side: the query component first, then the raw interface on the same search.
+DIARY_SEARCH(BM_Keyword_Query);
+DIARY_SEARCH(BM_Keyword_Raw);
+DIARY_SEARCH(BM_DateRange_Query);
+DIARY_SEARCH(BM_DateRange_Raw);
+DIARY_SEARCH(BM_OneDay_Query);
+DIARY_SEARCH(BM_OneDay_Raw);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    M();  // the file is made before any timing starts
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

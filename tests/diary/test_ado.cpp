@@ -264,3 +264,63 @@ TEST_F(DiaryDbTest, DateValuesBindAsTheStoredDateTextAndAreFoundAgain) {
     TParameter unset("x");
     EXPECT_EQ(unset.DataType, ftUnknown);
 }
+
+TEST_F(DiaryDbTest, TextsReadBackInCodePage936WithUnconvertibleBytesAsQuestionMarks) {
+    struct Case {
+        const char* hex;  // the UTF-8 bytes in the database
+        const char* what;
+    } cases[] = {
+        {"", "empty"},
+        {"41424320", "ASCII"},
+        {"E4BB8AE5A4A9E5A4A9E6B094", "Chinese"},
+        {"C3A9E282AC", "a letter and the euro sign"},
+        {"41F09F988042", "a character outside the code page"},
+        {"E4B8AD80FF41", "bytes that are no UTF-8"},
+        {"41E4B8", "a character cut short"},
+        {"E4B841E4", "a character broken off"},
+        {"C181E08080", "overlong forms"},
+        {"EDA080EDBFBF", "surrogates"},
+        {"F4908080F8888080807E", "beyond the last character"},
+        {"80BFC2A0C2B7E28094E28095EFBFBDEFBC81", "continuation bytes alone, and signs"},
+        {"E4B8ADE69687E4B8ADE69687E4B8ADE69687E4B8ADE69687E4B8ADE69687E4B8ADE69687E4B8ADE69687E4B8ADE69687F09F9880", "long"},
+    };
+    std::string sql = "select ";
+    for (size_t i = 0; i < std::size(cases); ++i) sql += (i ? ", cast(x'" : "cast(x'") + std::string(cases[i].hex) + "' as text) as c" + std::to_string(i);
+    auto q = Query(AnsiString(sql));
+    q->Open();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string bytes;
+        for (const char* h = cases[i].hex; *h; h += 2) bytes += static_cast<char>(std::stoi(std::string(h, 2), nullptr, 16));
+        EXPECT_EQ(q->Fields(static_cast<int>(i))->AsString().str(), utf8_to_cp936(bytes)) << cases[i].what;
+    }
+    EXPECT_EQ(q->Fields(2)->AsString(), AnsiString(A936("今天天气")));
+    EXPECT_EQ(q->Fields(4)->AsString(), "A????B");
+}
+
+TEST_F(DiaryDbTest, EveryCharacterReadsBackAsTheSystemConverterGivesIt) {
+    std::string utf8;
+    for (uint32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    std::string hex;
+    for (unsigned char b : utf8) {
+        char h[3];
+        std::snprintf(h, sizeof h, "%02X", b);
+        hex += h;
+    }
+    auto q = Query(AnsiString("select cast(x'" + hex + "' as text) as T"));
+    q->Open();
+    std::string got = q->FieldByName("T")->AsString().str(), want = utf8_to_cp936(utf8);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+}
