@@ -306,6 +306,26 @@ TEST_F(SetupProgram, APackageWithoutFilesStillWritesTheUninstallerAndTheRegistry
     EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, "Software\\Empty", "Other"), "kept") << "the key is reused";
 }
 
+// Next and Back as a person uses them: Next waits for the agreement, the destination page offers
+// "安装", and a folder typed there is where the files go.
+TEST_F(SetupProgram, TheWizardMovesForwardAndBackAndInstallsWhereTheFolderSays) {
+    ASSERT_TRUE(Pack(Manifest(FileSection(Source("a.txt", "moved"), "a.txt"))));
+    const std::string folder = "C:\\Program Files\\其他软件";
+    const Outcome r = RunSetup(std::string("wait ") + kTitle +
+                               "\nexpect-text 1007 欢迎使用测试软件安装程序\n"
+                               "click 12324\nexpect-text 1015 许可协议\n"
+                               "click 12324\nexpect-text 1015 许可协议\n"  // not accepted yet: Next does nothing
+                               "click 12323\nexpect-text 1007 欢迎使用测试软件安装程序\n"
+                               "click 12324\nclick 1001\nclick 12324\nexpect-text 1017 请选择安装目录\n"
+                               "expect-text 12324 安装\n"
+                               "click 12323\nexpect-text 1015 许可协议\nexpect-text 12324 下一步\n"
+                               "click 12324\nclick 1000\nkey Ctrl+A\ntype " + folder + "\n"
+                               "click 12324\n" + Finish());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(get_file(std::string(A936("C:\\Program Files\\其他软件\\a.txt"))), "moved");
+    EXPECT_FALSE(exists(kFolder));
+}
+
 // The cancel question of each page a person can reach, answered first to go on, then to leave.
 TEST_F(SetupProgram, EveryPagesCancelQuestionAnsweredBothWays) {
     struct Case {
