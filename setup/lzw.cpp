@@ -304,7 +304,7 @@ int CLzwDecoder::Run(int packedSize, LzwReadCallback read, int blockSize, LzwPro
     int result = 0;
 
     // Makes room for a record of bytes bytes at pool; false when no memory was left.
-    auto pool_room = [&](int bytes) -> bool {
+    auto pool_room = [&](int bytes) __attribute__((always_inline)) -> bool {
         if (pool != nullptr && pool_end - pool >= bytes) return true;
         if (pool != nullptr) m_nUsed = static_cast<int>(pool - m_blocks[m_nBlock].get());
         BYTE* start = AllocRecord(bytes);
@@ -316,7 +316,7 @@ int CLzwDecoder::Run(int packedSize, LzwReadCallback read, int blockSize, LzwPro
     };
     // Before a code: tops the input up when fewer than 5 unread bytes are left and input remains,
     // handing over the output decoded so far first. False when that failed.
-    auto refill = [&]() -> bool {
+    auto refill = [&]() __attribute__((always_inline)) -> bool {
         if (out_used > 0) {
             if (!Flush(out_used)) {
                 write_failed = true;
@@ -344,7 +344,7 @@ int CLzwDecoder::Run(int packedSize, LzwReadCallback read, int blockSize, LzwPro
         return true;
     };
     // Appends the string of len bytes at bytes to the output.
-    auto emit = [&](const BYTE* bytes, int len) -> bool {
+    auto emit = [&](const BYTE* bytes, int len) __attribute__((always_inline)) -> bool {
         if (out_used + len > kOutBlock) {
             if (!Flush(out_used)) {
                 write_failed = true;
@@ -357,7 +357,7 @@ int CLzwDecoder::Run(int packedSize, LzwReadCallback read, int blockSize, LzwPro
         return true;
     };
     // Appends one byte to the output.
-    auto put = [&](BYTE byte) -> bool {
+    auto put = [&](BYTE byte) __attribute__((always_inline)) -> bool {
         if (out_used >= kOutBlock) {
             if (!Flush(out_used)) {
                 write_failed = true;
@@ -369,7 +369,7 @@ int CLzwDecoder::Run(int packedSize, LzwReadCallback read, int blockSize, LzwPro
         return true;
     };
     // Adds the previous string followed by first at the next free code; false when it does not fit.
-    auto add = [&](BYTE first) -> bool {
+    auto add = [&](BYTE first) __attribute__((always_inline)) -> bool {
         const int n = record_length(prev_record);
         if (next >= kLzwTableSize || n + 1 > kLzwStringBuffer || !pool_room(n + 3)) return false;
         BYTE* record = pool;
