@@ -11,39 +11,25 @@ constexpr unsigned kEnd = 257;
 constexpr int kFirst = 258;
 constexpr int kClearAt = 4092;
 
-// The strings of the encoder: (prefix code, next byte) -> code, open addressing. Each slot holds
-// its generation, key and code in one word, so a probe is one load and a new generation empties
-// the table at once.
+// The strings of the encoder: (prefix code, next byte) -> code, one slot for every pair, 0 for
+// none (no string gets a code below 258). A clear empties only the slots that were filled.
 class Dictionary {
 public:
-    Dictionary() : slots_(kSlots, 0) {}
+    Dictionary() : slots_(size_t{4096} * 256, 0) { filled_.reserve(kClearAt); }
     void reset() {
-        if (++gen_ == 0) {  // the generations wrapped: forget every old one for real
-            std::fill(slots_.begin(), slots_.end(), 0);
-            gen_ = 1;
-        }
+        uint16_t* slots = slots_.data();
+        for (uint32_t at : filled_) slots[at] = 0;
+        filled_.clear();
     }
-    int find(unsigned prefix, uint8_t c) const {
-        const uint64_t key = (static_cast<uint64_t>(prefix) << 8) | c;
-        const uint64_t want = (static_cast<uint64_t>(gen_) << 32) | (key << 12);
-        for (size_t i = hash(key);; i = (i + 1) & (kSlots - 1)) {
-            const uint64_t v = slots_[i];
-            if ((v >> 32) != gen_) return -1;
-            if ((v & ~uint64_t{0xFFF}) == want) return static_cast<int>(v & 0xFFF);
-        }
-    }
-    void add(unsigned prefix, uint8_t c, int code) {
-        const uint64_t key = (static_cast<uint64_t>(prefix) << 8) | c;
-        size_t i = hash(key);
-        while ((slots_[i] >> 32) == gen_) i = (i + 1) & (kSlots - 1);
-        slots_[i] = (static_cast<uint64_t>(gen_) << 32) | (key << 12) | static_cast<uint64_t>(code);
+    uint16_t* slots() { return slots_.data(); }
+    void add(uint32_t at, int code) {
+        slots_[at] = static_cast<uint16_t>(code);
+        filled_.push_back(at);
     }
 
 private:
-    static constexpr size_t kSlots = 16384;  // at most 3834 strings live at once
-    static size_t hash(uint64_t key) { return static_cast<size_t>((key * 2654435761u) >> 8) & (kSlots - 1); }
-    std::vector<uint64_t> slots_;
-    uint32_t gen_ = 1;
+    std::vector<uint16_t> slots_;
+    std::vector<uint32_t> filled_;
 };
 
 // Writes codes at the width the decoder will read them with, following its next free code: the
@@ -52,16 +38,16 @@ class CodeWriter {
 public:
     explicit CodeWriter(LzwStats& stats) : stats_(stats) {}
     void emit(unsigned code) {
-        const int width = lzw_code_width(dec_next_);
-        bits_.put(code, width);
+        bits_.put(code, width_);
         ++stats_.codes;
-        if (width > stats_.max_width) stats_.max_width = width;
+        if (width_ > stats_.max_width) stats_.max_width = width_;
         if (code == kClear) {
             ++stats_.clears;
             dec_next_ = kFirst;
+            width_ = 9;
             dec_has_prev_ = false;
         } else if (code != kEnd) {
-            if (dec_has_prev_) ++dec_next_;
+            if (dec_has_prev_ && ++dec_next_ + 1 == (1 << width_)) ++width_;
             dec_has_prev_ = true;
         } else {
             stats_.final_next = dec_next_;
@@ -74,6 +60,7 @@ private:
     LzwStats& stats_;
     BitWriter bits_;
     int dec_next_ = kFirst;
+    int width_ = 9;  // lzw_code_width(dec_next_), kept as it grows
     bool dec_has_prev_ = false;
 };
 
@@ -93,6 +80,17 @@ void BitWriter::put(unsigned code, int width) {
     acc_ = (acc_ << width) | (code & ((1u << width) - 1));
     acc_bits_ += width;
     bits_ += static_cast<size_t>(width);
+    if (acc_bits_ >= 32) {  // four whole bytes at once; fewer than 12 bits stay behind
+        acc_bits_ -= 32;
+        const uint32_t v = static_cast<uint32_t>(acc_ >> acc_bits_);
+        const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                              static_cast<uint8_t>(v)};
+        out_.insert(out_.end(), b, b + 4);
+        acc_ &= (uint64_t{1} << acc_bits_) - 1;
+    }
+}
+
+void BitWriter::flush_whole_bytes() {
     while (acc_bits_ >= 8) {
         acc_bits_ -= 8;
         out_.push_back(static_cast<uint8_t>(acc_ >> acc_bits_));
@@ -101,6 +99,7 @@ void BitWriter::put(unsigned code, int width) {
 }
 
 void BitWriter::take(std::vector<uint8_t>& into) {
+    flush_whole_bytes();
     if (into.empty())
         into.swap(out_);
     else
@@ -109,6 +108,7 @@ void BitWriter::take(std::vector<uint8_t>& into) {
 }
 
 std::vector<uint8_t> BitWriter::finish() {
+    flush_whole_bytes();
     if (acc_bits_ > 0) {
         out_.push_back(static_cast<uint8_t>(acc_ << (8 - acc_bits_)));
         bits_ += static_cast<size_t>(8 - acc_bits_);
@@ -152,15 +152,16 @@ void LzwEncoder::feed(const uint8_t* data, size_t size) {
     }
     unsigned w = s.w;
     int next = s.next;
+    const uint16_t* slots = s.dict.slots();
     for (; i < size; ++i) {
         const uint8_t c = data[i];
-        const int code = s.dict.find(w, c);
-        if (code >= 0) {
-            w = static_cast<unsigned>(code);
+        const uint32_t at = (w << 8) | c;
+        if (const uint16_t code = slots[at]; code != 0) {
+            w = code;
             continue;
         }
         s.out.emit(w);
-        s.dict.add(w, c, next++);
+        s.dict.add(at, next++);
         if (next == kClearAt) {
             s.out.emit(kClear);
             s.dict.reset();

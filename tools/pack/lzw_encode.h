@@ -18,9 +18,11 @@ public:
     std::vector<uint8_t> finish();
     size_t bits() const { return bits_; }
     // Bytes completed and not yet taken.
-    size_t ready() const { return out_.size(); }
+    size_t ready() const { return out_.size() + static_cast<size_t>(acc_bits_ / 8); }
 
 private:
+    void flush_whole_bytes();
+
     std::vector<uint8_t> out_;
     uint64_t acc_ = 0;  // the low acc_bits_ bits are written but not yet in out_
     int acc_bits_ = 0;
