@@ -95,7 +95,7 @@ protected:
         return std::system(cmd.c_str()) == 0;
     }
     // Runs C:\dl\setup.exe with the script (UTF-8 lines).
-    Outcome RunSetup(const std::string& script, const std::string& env = "") {
+    Outcome RunSetup(const std::string& script, const std::string& env = "WIN_BACKEND=headless") {
         const std::string scriptPath = root.path() + "/steps.txt", out = root.path() + "/out.txt";
         std::ofstream(scriptPath) << script;
         const std::string cmd = env + " WIN_SCRIPT='" + scriptPath + "' '" + root.host("C:\\dl\\setup.exe") + "' > '" +
