@@ -694,8 +694,9 @@ struct Cache {
 };
 
 Cache& cache() {
-    static Cache c;
-    return c;
+    // Never destroyed: a thread may still call the registry while the program exits.
+    static Cache* c = new Cache;
+    return *c;
 }
 
 // Writes text to a new file beside path and renames it into place; gives back that file, open, or -1.
