@@ -41,7 +41,6 @@ FILES=()
 if [ -x "$build/diary/diary.exe" ]; then
   FILES+=("$PWD/$build/diary/diary.exe|diary.exe|shortcuts=7; packed=TRUE; description=日记本")
   program='INSTALL\diary.exe'
-  [ -e "$build/diary/DATA/Diary.mdb" ] && FILES+=("$PWD/$build/diary/DATA/Diary.mdb|Diary.mdb|subfolder=DATA; copy=NOTEXIST_COPY")
 else
   # Stand-ins: a small program (the uninstaller stand-in of the build), a read-me and a data file.
   cp "$build/setup/setup_unwise_standin" "$work/diary.exe"
@@ -113,9 +112,12 @@ mkdir -p "$root/c/Downloads"
 "$pack" setup --manifest "$work/setup.ini" --image "$setup_image" --output "$root/c/Downloads/setup.exe"
 echo "demo setup: C:\\Downloads\\setup.exe ($root/c/Downloads/setup.exe)"
 
-installed="$root/c/Program Files/$title"
+# The diary finds its database in DATA\Diary.mdb beside it; scripts/demo.sh makes that database in
+# C:\Program Files\Diary, so the demo installs there.
+folder='C:\Program Files\Diary'
+installed="$root/c/Program Files/Diary"
 if [ -z "$shots" ] && [ -n "${DISPLAY:-}" ] && [ -z "${WIN_SCRIPT:-}" ]; then
-  echo "running it on the display $DISPLAY"
+  echo "running it on the display $DISPLAY (choose $folder on the destination page to use the diary's database)"
   WIN_BACKEND=x11 "$root/c/Downloads/setup.exe"
 else
   shots=${shots:-$root/setup-screenshots}
@@ -137,6 +139,9 @@ snapshot $title $shots/page2-agreement.png
 click 1001
 snapshot $title $shots/page2-accepted.png
 click 12324
+click 1000
+key Ctrl+A
+type $folder
 snapshot $title $shots/page3-destination.png
 click 2
 snapshot screen $shots/question-cancel.png
@@ -151,8 +156,12 @@ EOF
   WIN_SCRIPT="$work/steps.txt" WIN_BACKEND=headless "$root/c/Downloads/setup.exe"
   echo "screenshots: $shots"
 fi
+if [ ! -e "$installed/unwise.exe" ] && [ -e "$root/c/Program Files/$title/unwise.exe" ]; then
+  folder="C:\\Program Files\\$title"
+  installed="$root/c/Program Files/$title"
+fi
 if [ -e "$installed/unwise.exe" ]; then
-  echo "installed: C:\\Program Files\\$title ($installed)"
+  echo "installed: $folder ($installed)"
 else
   echo "setup ended without installing"
 fi
