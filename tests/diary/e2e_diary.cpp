@@ -1,0 +1,260 @@
+// diary.exe as a whole: log-in, new entries, the three searches, edits through the record buttons,
+// the password change, the clock fields and the errors of a missing or wrongly keyed database, each
+// run on the real program from a script.
+#include "e2e_fixture.h"
+
+#include "gdi_surface.h"
+
+namespace diary_e2e {
+namespace {
+
+// Each log-in failure with its own box, the fields keeping their text; Enter never logs in.
+TEST_F(DiaryProgram, LogInFailuresHaveTheirOwnMessagesAndTheRightPasswordLogsIn) {
+    const std::string script = std::string("wait LoginF\nexpect-text Edit1 Diary\n") +
+                               // the password field has the focus at start
+                               "type wrong\nexpect-text Edit2 wrong\n"
+                               // Enter in either field does not log in
+                               "key Enter\nwait-gone Error\nwait-gone " + kMainCaption + "\n" +
+                               "click 确定\n" + Box("Error", "密码错误!") + "expect-text Edit2 wrong\n" +
+                               // a user name nobody has
+                               "click Edit1\nkey End\ntype 2\nexpect-text Edit1 Diary2\nclick 确定\n" +
+                               Box("Error", "用户名不存在!") + "expect-text Edit1 Diary2\n"
+                               "key End\nkey Backspace\nclick Edit2\nkey End\n" +
+                               "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
+                               "type " + kPassword + "\nkey Enter\nwait-gone " + kMainCaption + "\n" +
+                               "click 确定\nwait " + kMainCaption + "\nwait-gone LoginF\n" + Exit();
+    const Outcome r = RunDiary(script);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// "取消" on the log-in window ends the program; so does the main window's close box.
+TEST_F(DiaryProgram, CancelOnTheLogInAndTheMainWindowsCloseBoxEndTheProgram) {
+    Outcome r = RunDiary("wait LoginF\nclick 取消\ntimer 3000\nexit 3\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    r = RunDiary(LogIn() + "close " + kMainCaption + "\ntimer 3000\nexit 3\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// A new entry in Chinese, saved with the clock's date and time, then found by its day, by a date
+// range and by a keyword; the entries of other days stay out of the first two.
+TEST_F(DiaryProgram, ANewEntryIsSavedAndFoundByDayRangeAndKeyword) {
+    AddEntry("七月的最后一天", "2004-7-31");
+    AddEntry("同一天早上写的", "2004-8-5", "7:15:00");
+    AddEntry("九月开学", "2004-9-1");
+    const std::string text = "今天去公园散步，捡到一把钥匙。";
+    const std::string script =
+        LogIn() + "click 新建日记\nwait 新建日记\nexpect-text DateET 2004-8-5\nexpect-text TimeET 9:30:00\n" +
+        // an empty entry is refused
+        "click 保存\n" + Box("Error", "请输入日记内容!") + "type " + text + "\nclick 保存\n" + Box("diary", "保存成功!") +
+        "expect-text Memo1 \nclick 关闭\nwait-gone 新建日记\n"
+        // one day
+        "click 整理日记\nwait 整理日记\nclick BitBtn5\n" + Box("diary", "请选择年份") +
+        "type 2004\nclick BitBtn5\n" + Box("diary", "请选择月份") + "type 8\nclick BitBtn5\n" + Box("diary", "请选择号数") +
+        "type 5\nclick BitBtn5\nexpect-text Edit1 2004-8-5\nexpect-text Label8 2\nexpect-text DBMemo1 同一天早上写的\n"
+        "click 下一条\nexpect-text DBMemo1 " + text + "\n"
+        // a day without entries
+        "click 选择查询\nkey Tab\nkey Tab\nkey Tab\nkey End\nkey Backspace\ntype 9\nclick BitBtn5\n" + Box("diary", "没有这一天的日记记录") +
+        "expect-text Label8 0\nexpect-text DBMemo1 \n"
+        // a range, both ends included
+        "click 阶段查询\nkey Tab\ntype 2004\nkey Tab\ntype 7\nkey Tab\ntype 31\n"
+        "key Tab\ntype 2004\nkey Tab\ntype 8\nkey Tab\ntype 5\nclick BitBtn1\n"
+        "expect-text Edit2 2004-7-31\nexpect-text Edit3 2004-8-5\nexpect-text Label17 3\n"
+        "expect-text DBMemo2 七月的最后一天\nclick 末一条\nexpect-text DBMemo2 " + text + "\n"
+        // a keyword
+        "click 模糊查询\nclick Edit4\ntype 钥匙\nclick BitBtn11\nexpect-text Label25 1\nexpect-text DBMemo3 " + text +
+        "\nexpect-text Edit4 \n"
+        // the page-1 result is untouched by the other pages
+        "click 选择查询\nexpect-text Label8 0\n"
+        "click SpeedButton5\nwait-gone 整理日记\n" + Exit();
+    const Outcome r = RunDiary(script, "WIN_NOW='2004-08-05 09:30:00'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::vector<Entry> entries = Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[3], (Entry{text, "2004-08-05", "9:30:00"}));
+}
+
+// Edit and post, cancel, delete, and a pending edit posted by a move, all through the record buttons.
+TEST_F(DiaryProgram, EditsPostCancelAndDeleteThroughTheRecordButtons) {
+    AddEntry("第一篇", "2004-8-6");
+    AddEntry("第二篇", "2004-8-6");
+    AddEntry("第三篇", "2004-8-6");
+    const std::string script =
+        LogIn() + "click 整理日记\nwait 整理日记\nclick 选择查询\nkey Tab\ntype 2004\nkey Tab\ntype 8\n"
+                  "key Tab\ntype 6\nclick BitBtn5\nexpect-text Label8 3\nexpect-text DBMemo1 第一篇\n"
+                  // edit and post
+                  "click DBMemo1\nkey Ctrl+End\ntype （改）\nclick 保存修改\nexpect-text DBMemo1 第一篇（改）\n"
+                  // cancel
+                  "click 下一条\nexpect-text DBMemo1 第二篇\nclick DBMemo1\nkey Ctrl+End\ntype 不要\n"
+                  "click 取消修改\nexpect-text DBMemo1 第二篇\n"
+                  // delete: the next row shows, the count stays
+                  "click 删除记录\nexpect-text DBMemo1 第三篇\nexpect-text Label8 3\n"
+                  // an edit posted by moving on
+                  "click DBMemo1\nkey Ctrl+End\ntype 续\nclick 前一条\nexpect-text DBMemo1 第一篇（改）\n"
+                  "click 末一条\nexpect-text DBMemo1 第三篇续\n"
+                  // an edit dropped by a new search
+                  "click DBMemo1\nkey Ctrl+End\ntype 丢\nclick BitBtn5\nexpect-text DBMemo1 第一篇（改）\n"
+                  "click SpeedButton5\nwait-gone 整理日记\n" +
+        Exit();
+    const Outcome r = RunDiary(script);
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::vector<Entry> entries = Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].content, "第一篇（改）");
+    EXPECT_EQ(entries[1].content, "第三篇续");
+}
+
+// A new password: the two fields must agree; the next start takes the new password and refuses the old.
+TEST_F(DiaryProgram, APasswordChangeHoldsAtTheNextStart) {
+    Outcome r = RunDiary(LogIn() + "click 修改密码\nwait 更改密码\ntype n3w-one\nkey Tab\ntype n3w-One\nclick 确定\n" +
+                         Box("Error", "两次输入密码不一样!") + "expect-text Edit1 \nexpect-text Edit2 \n" +
+                         "type n3w-one\nkey Tab\ntype n3w-one\nclick 确定\n" + Box("diary", "修改成功") +
+                         "expect-text Edit1 \nexpect-text Edit2 \nclick 取消\nwait-gone 更改密码\n" + Exit());
+    ASSERT_EQ(r.status, 0) << r.output;
+    r = RunDiary(std::string("wait LoginF\ntype ") + kPassword + "\nclick 确定\n" + Box("Error", "密码错误!") +
+                 "click Edit2\nkey End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
+                 "key Backspace\ntype n3w-one\nclick 确定\nwait " + kMainCaption + "\n" + Exit());
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// The timer rewrites both fields every second, typing included, and the date turns at midnight.
+TEST_F(DiaryProgram, TheClockFieldsFollowTheClockAcrossMidnight) {
+    const std::string script = LogIn() +
+                               "click 新建日记\nwait 新建日记\nexpect-text DateET 2004-12-31\nexpect-text TimeET 23:59:58\n"
+                               "click DateET\nkey End\ntype 9\nexpect-text DateET 2004-12-319\n"
+                               "timer 1000\nexpect-text DateET 2004-12-31\nexpect-text TimeET 23:59:59\n"
+                               "timer 1000\nexpect-text DateET 2005-1-1\nexpect-text TimeET 0:00:00\n"
+                               "click 关闭\nwait-gone 新建日记\ntimer 2000\n"
+                               // hidden, the window's fields still run on
+                               "click 新建日记\nwait 新建日记\nexpect-text TimeET 0:00:02\n" + Exit();
+    const Outcome r = RunDiary(script, "WIN_NOW='2004-12-31 23:59:58'");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// A missing database file and a wrongly keyed one: the provider's error in the platform's box (no "."
+// added after a closing quote or bracket), the log-in window as it was, nothing written.
+TEST_F(DiaryProgram, AMissingOrWronglyKeyedDatabaseIsShownAndNothingIsWritten) {
+    const std::string before = ReadHostFile(DatabaseHostPath());
+    Outcome r = RunDiary(std::string("wait LoginF\ntype ") + kPassword + "\nclick 确定\n" +
+                             Box("diary", "Not a valid database password for the database file '" + kDatabase +
+                                              "' (or the file is not a database)") +
+                             "expect-text Edit1 Diary\nexpect-text Edit2 " + std::string(kPassword) + "\nclick 取消\n",
+                         "DIARY_DB_PASSWORD=another-key");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ReadHostFile(DatabaseHostPath()), before);
+
+    std::filesystem::remove(DatabaseHostPath());
+    r = RunDiary(std::string("wait LoginF\ntype ") + kPassword + "\nclick 确定\n" +
+                 Box("diary", "Could not find the database file '" + kDatabase + "'") + "click 取消\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(DatabaseHostPath()));
+}
+
+// An error while the windows and the data module are made (here: a database password file that
+// others may read) ends the program with the fatal box before any window is shown.
+TEST_F(DiaryProgram, AnErrorWhileStartingEndsWithTheFatalBox) {
+    const std::string keyFile = root.path() + "/db-password";
+    std::ofstream(keyFile) << kKey << "\n";
+    std::filesystem::permissions(keyFile, std::filesystem::perms(0644));
+    unsetenv("DIARY_DB_PASSWORD");
+    const Outcome r = RunDiary("wait \"Application Error\"\nwait-gone LoginF\nanswer OK\ntimer 1000\nexit 3\n",
+                               "DIARY_DB_PASSWORD_FILE='" + keyFile + "'");
+    EXPECT_EQ(r.status, 1) << r.output;
+}
+
+// Tab and Shift+Tab through each form in its tab order (speed buttons never take the focus), Enter
+// logging nobody in but breaking a line in the entry and clicking a focused button.
+TEST_F(DiaryProgram, TheKeyboardMovesThroughEachFormInTabOrder) {
+    const std::string script =
+        // log-in: the password field first, then the user name, and round again
+        std::string("wait LoginF\ntype a\nexpect-text Edit2 a\nkey Tab\nkey End\ntype b\nexpect-text Edit1 Diaryb\n") +
+        "key Tab\nkey End\ntype c\nexpect-text Edit2 ac\nkey Shift+Tab\nkey End\ntype d\nexpect-text Edit1 Diarybd\n"
+        "key Backspace\nkey Backspace\nexpect-text Edit1 Diary\nkey Tab\nkey End\nkey Backspace\nkey Backspace\n"
+        "type " + kPassword + "\nclick 确定\nwait " + kMainCaption + "\n" +
+        // new entry: the memo first, then the date and time fields, and round to the memo
+        "click 新建日记\nwait 新建日记\ntype m\nexpect-text Memo1 m\nkey Tab\nkey End\ntype 9\nexpect-text DateET 2004-8-59\n"
+        "key Tab\nkey End\ntype 9\nexpect-text TimeET 9:30:009\nkey Tab\nkey End\ntype n\nexpect-text Memo1 mn\n"
+        "key Shift+Tab\nkey End\ntype 8\nexpect-text TimeET 9:30:0098\nkey Tab\n"
+        // Enter breaks the line; the timer puts the date and time right again before the save
+        "key End\nkey Enter\ntype o\ntimer 1000\nexpect-text DateET 2004-8-5\nclick 保存\n" + Box("diary", "保存成功!") +
+        "click 关闭\nwait-gone 新建日记\n"
+        // change password: the first field, then the second
+        "click 修改密码\nwait 更改密码\ntype x\nexpect-text Edit1 x\nkey Tab\ntype y\nexpect-text Edit2 y\n"
+        "key Shift+Tab\nkey End\ntype z\nexpect-text Edit1 xz\nclick 取消\nwait-gone 更改密码\n"
+        // browse: the page control, the three selectors, the search button; Enter on the button searches
+        "click 整理日记\nwait 整理日记\nclick 选择查询\nkey Tab\ntype 2004\nexpect-text SelectYear 2004\n"
+        "key Tab\ntype 8\nexpect-text SelectMonth 8\nkey Tab\ntype 6\nexpect-text SelectDay 6\nkey Tab\nkey Enter\n" +
+        Box("diary", "没有这一天的日记记录") + "expect-text Edit1 2004-8-6\nexpect-text Label8 0\n"
+        "key Tab\nkey End\ntype x\nexpect-text Edit1 2004-8-6x\n"
+        "click SpeedButton5\nwait-gone 整理日记\n" + Exit();
+    const Outcome r = RunDiary(script, "WIN_NOW='2004-08-05 09:30:00'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::vector<Entry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], (Entry{"mn\r\no", "2004-08-05", "9:30:01"}));
+}
+
+// The edit shortcuts and tool buttons on the entry's text; the rich-text shortcuts reach it as the
+// keys they are (Ctrl+B and Ctrl+U type nothing, Ctrl+I a tab).
+TEST_F(DiaryProgram, TheEditShortcutsWorkOnTheEntryText) {
+    const std::string script =
+        LogIn() + "click 新建日记\nwait 新建日记\ntype 日记ab\n"
+                  "key Ctrl+A\nkey Ctrl+X\nexpect-text Memo1 \nkey Ctrl+V\nexpect-text Memo1 日记ab\n"
+                  "key Ctrl+V\nexpect-text Memo1 日记ab日记ab\nkey Ctrl+Z\nexpect-text Memo1 日记ab\n"
+                  "key Ctrl+A\nkey Delete\nexpect-text Memo1 \nkey Ctrl+Z\nexpect-text Memo1 日记ab\n"
+                  "key End\nkey Ctrl+B\nkey Ctrl+U\nexpect-text Memo1 日记ab\n"
+                  // Ctrl+I is the tab character
+                  "key Left\nkey Ctrl+I\nexpect-text Memo1 日记a\tb\nkey Ctrl+Z\n"
+                  "key Ctrl+A\nkey Ctrl+C\nkey End\nkey Ctrl+V\nexpect-text Memo1 日记ab日记ab\n"
+                  // the tool bar's cut and paste buttons
+                  "key Ctrl+A\nclick ToolButton2\nexpect-text Memo1 \nclick ToolButton4\nexpect-text Memo1 日记ab日记ab\n"
+                  "click 关闭\nwait-gone 新建日记\n" + Exit();
+    const Outcome r = RunDiary(script);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(Entries().empty());
+}
+
+// On a real display: Xvfb with the X11 backend; the program logs in and the X window, read back,
+// shows exactly what the program composed, the main window where its layout puts it.
+TEST_F(DiaryProgram, LogsInOnARealDisplay) {
+#ifndef XVFB_PROGRAM
+    GTEST_SKIP() << "Xvfb is not installed";
+#else
+    const std::string dir = root.path() + "/x11/";
+    std::filesystem::create_directories(dir);
+    const std::string number = dir + "display", pid = dir + "xvfb.pid";
+    const std::string xvfb = std::string("'") + XVFB_PROGRAM + "' -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" +
+                             number + "' >/dev/null 2>&1 & echo $! > '" + pid + "'";
+    ASSERT_EQ(std::system(xvfb.c_str()), 0);
+    std::string display;
+    for (int i = 0; i < 100 && display.empty(); ++i) {
+        display = ReadHostFile(number);
+        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+        if (display.empty()) std::system("sleep 0.1");
+    }
+    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+    const std::string script = "wait LoginF\nsnapshot screen " + dir + "login-screen.png\nsnapshot-display " + dir +
+                               "login-display.png\n" + LogIn() + "snapshot screen " + dir + "main-screen.png\n" +
+                               "snapshot-display " + dir + "main-display.png\n" + Exit();
+    const Outcome r = RunDiary(script, "DISPLAY=:" + display + " WIN_BACKEND=x11");
+    std::system(("kill $(cat '" + pid + "') 2>/dev/null").c_str());
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* step : {"login", "main"}) {
+        SCOPED_TRACE(step);
+        gdi::Surface shown, composed;
+        ASSERT_TRUE(gdi::LoadPng(dir + step + "-display.png", shown)) << r.output;
+        ASSERT_TRUE(gdi::LoadPng(dir + step + "-screen.png", composed));
+        EXPECT_EQ(shown.width, 1024);
+        EXPECT_EQ(shown.height, 768);
+        EXPECT_TRUE(shown.pixels == composed.pixels) << "the display shows what the program drew";
+    }
+    // The log-in window's white face at its place on the first picture, the main window's on the second.
+    gdi::Surface login, main;
+    ASSERT_TRUE(gdi::LoadPng(dir + "login-display.png", login));
+    ASSERT_TRUE(gdi::LoadPng(dir + "main-display.png", main));
+    EXPECT_EQ(login.pixels[size_t(235 + 100) * 1024 + 505 + 120] & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_NE(login.pixels, main.pixels);
+#endif
+}
+
+}  // namespace
+}  // namespace diary_e2e
