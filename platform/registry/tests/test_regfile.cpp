@@ -189,6 +189,11 @@ TEST_F(RegistryFile, KeysBeyondWindowsLimitsInTheFileMakeItCorrupt) {
         {"100000 levels", levels(100000), "v", false},
         {"key name of 255 bytes", std::string(255, 'k'), "v", true},
         {"key name of 256 bytes", std::string(256, 'k'), "v", false},
+        {"key name of 127 double-byte characters and a letter", levels(1) + "\\" + [&] {
+             std::string n;
+             for (int i = 0; i < 127; ++i) n += dbcs;
+             return n + "k";
+         }(), "v", true},
         {"key name of 128 double-byte characters", levels(1) + "\\" + [&] {
              std::string n;
              for (int i = 0; i < 128; ++i) n += dbcs;
