@@ -1,0 +1,181 @@
+// The diary's windows in-process, made in the program's order on a test database, for what a script
+// cannot read: which record buttons are enabled, and where the focus is.
+#include <string>
+
+#include "About.h"
+#include "ChangePw.h"
+#include "Edit.h"
+#include "Login.h"
+#include "Main.h"
+#include "New.h"
+#include "diary_fixture.h"
+#include "user_testing.h"
+#include "vcl_forms.h"
+
+namespace ut = user_testing;
+
+namespace {
+
+class DiaryWindows : public DiaryDbTest {
+protected:
+    void SetUp() override {
+        DiaryDbTest::SetUp();
+        ut::UseVirtualClock(true);
+        ut::ClearMessageBoxes();
+        app_ = new TApplication;
+        app_->CreateForm(&LoginF);
+        app_->CreateForm(&MainF);
+        app_->CreateForm(&NewF);
+        app_->CreateForm(&DM1);
+        app_->CreateForm(&EditF);
+        app_->CreateForm(&AboutF);
+        app_->CreateForm(&ChangePwF);
+        // The program's folder is the test's own here: point the queries at the test database.
+        for (TADOQuery* q : {DM1->ADOQuery0, DM1->ADOQuery1, DM1->ADOQuery2, DM1->ADOQuery3, DM1->ADOQuery4, DM1->ADOQuery5})
+            q->ConnectionString = conn;
+    }
+    void TearDown() override {
+        delete app_;
+        LoginF = nullptr, MainF = nullptr, NewF = nullptr, DM1 = nullptr, EditF = nullptr, AboutF = nullptr,
+        ChangePwF = nullptr;
+        ut::PumpUntilIdle();
+    }
+    void Pump() {
+        for (int i = 0; i < 5; ++i) {
+            app_->ProcessMessages();
+            app_->UpdateActions();
+        }
+    }
+    void Click(TControl* c) {
+        ASSERT_TRUE(ut::Click(c->Handle())) << c->Name.str();
+        Pump();
+    }
+    // The page's seven record buttons as a person sees them: "1" enabled, "0" greyed, in the order
+    // first, prior, next, last, delete, post, cancel.
+    static std::string Buttons(std::initializer_list<TControl*> buttons) {
+        std::string s;
+        for (TControl* b : buttons) s += IsWindowEnabled(b->Handle()) ? '1' : '0';
+        return s;
+    }
+    std::string Page1() const {
+        return Buttons({EditF->BitBtn6, EditF->BitBtn7, EditF->BitBtn8, EditF->BitBtn9, EditF->SpeedButton1,
+                        EditF->SpeedButton2, EditF->SpeedButton3});
+    }
+    std::string Page2() const {
+        return Buttons({EditF->BitBtn2, EditF->BitBtn3, EditF->BitBtn4, EditF->BitBtn10, EditF->SpeedButton4,
+                        EditF->SpeedButton6, EditF->SpeedButton7});
+    }
+    TApplication* app_ = nullptr;
+};
+
+// The record buttons follow the page's result: greyed while it is closed, the moves that lead
+// nowhere greyed at the first row (as found, or gone to) and at the last, post and cancel only while
+// an edit is under way, delete only while there is a row; each page's buttons follow that page's
+// result alone.
+TEST_F(DiaryWindows, RecordButtonsFollowTheRowOfTheirPagesResult) {
+    for (const char* text : {"第一篇", "第二篇", "第三篇"}) AddEntry(A936(text), "2004-8-6");
+    EditF->Show();
+    Pump();
+    EXPECT_EQ(Page1(), "0000000") << "closed";
+    EditF->SelectYear->Text = "2004";
+    EditF->SelectMonth->Text = "8";
+    EditF->SelectDay->Text = "6";
+    Click(EditF->BitBtn5);
+
+    struct Step {
+        TControl* press;  // nullptr: type into the memo
+        const char* memo;
+        const char* buttons;
+    };
+    const Step steps[] = {
+        {nullptr, nullptr, "0011100"},  // the first row, just found
+        {EditF->BitBtn8, "第二篇", "1111100"},
+        {EditF->BitBtn9, "第三篇", "1100100"},
+        {nullptr, nullptr, "1100111"},  // typing starts an edit
+        {EditF->SpeedButton3, "第三篇", "1100100"},
+        {EditF->BitBtn6, "第一篇", "0011100"},
+        // A deletion sets neither flag: after deleting the first row and the last, every move is offered.
+        {EditF->SpeedButton1, "第二篇", "1111100"},
+        {EditF->BitBtn9, "第三篇", "1100100"},
+        {EditF->SpeedButton1, "第二篇", "1111100"},
+        {EditF->SpeedButton1, "", "0000000"},  // the only row left: an empty result
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const Step& s = steps[i];
+        if (i == 3) {
+            EditF->DBMemo1->SetFocus();
+            Pump();
+            ut::TypeText("x");
+            Pump();
+        } else if (s.press) {
+            Click(s.press);
+        }
+        if (s.memo) {
+            EXPECT_EQ(EditF->DBMemo1->Text().str(), std::string(A936(s.memo)));
+        }
+        EXPECT_EQ(Page1(), s.buttons);
+    }
+    EXPECT_EQ(EditF->Label8->Caption().str(), "3") << "the count is the search's";
+    EXPECT_EQ(Count("select * from Diary"), 0);
+
+    // Page 2 has searched nothing: its buttons stay greyed whatever page 1 holds.
+    AddEntry(A936("第四篇"), "2004-8-6");
+    Click(EditF->BitBtn5);
+    ASSERT_EQ(Page1(), "0011100");
+    ASSERT_TRUE(ut::Click(EditF->PageControl1->TabHandle(1)));
+    Pump();
+    EXPECT_EQ(EditF->PageControl1->ActivePage(), EditF->TabSheet2);
+    EXPECT_EQ(Page2(), "0000000");
+
+    // Showing the window again closes the results: every button greyed, the counts kept.
+    EditF->Close();
+    EditF->Show();
+    Pump();
+    EXPECT_EQ(Page1(), "0000000");
+    EXPECT_EQ(EditF->Label8->Caption().str(), "1");
+    EXPECT_EQ(EditF->PageControl1->ActivePage(), EditF->TabSheet2) << "the page chosen last stays";
+}
+
+// Where the focus lands: the password field at start, the field to correct after each failed
+// check, the entry text when the new-entry window shows.
+TEST_F(DiaryWindows, TheFocusGoesToTheFieldToCorrect) {
+    app_->ProcessMessages();
+    LoginF->Show();
+    Pump();
+    EXPECT_EQ(GetFocus(), LoginF->Edit2->Handle());
+    ut::WhenIdle([] { ut::Answer("OK"); });
+    Click(LoginF->SpeedButton1);  // the empty password is a wrong one
+    EXPECT_EQ(GetFocus(), LoginF->Edit2->Handle());
+    LoginF->Edit1->Text = "Nobody";
+    ut::WhenIdle([] { ut::Answer("OK"); });
+    Click(LoginF->SpeedButton1);
+    EXPECT_EQ(GetFocus(), LoginF->Edit1->Handle());
+    ASSERT_EQ(ut::MessageBoxes().size(), 2u);
+    EXPECT_EQ(ut::MessageBoxes()[0].text, std::string(A936("密码错误!")));
+    EXPECT_EQ(ut::MessageBoxes()[0].caption, "Error");
+    EXPECT_EQ(ut::MessageBoxes()[1].text, std::string(A936("用户名不存在!")));
+
+    LoginF->Edit1->Text = "Diary";
+    LoginF->Edit2->Text = "secret";
+    Click(LoginF->SpeedButton1);
+    EXPECT_TRUE(IsWindowVisible(MainF->Handle()));
+    EXPECT_FALSE(IsWindowVisible(LoginF->Handle()));
+    Click(MainF->SpeedButton1);
+    EXPECT_EQ(GetFocus(), NewF->Memo1->Handle());
+    // Pressing "新建日记" again brings the window forward and keeps its text.
+    NewF->Memo1->Text = A936("草稿");
+    Click(MainF->SpeedButton1);
+    EXPECT_EQ(NewF->Memo1->Text().str(), std::string(A936("草稿")));
+
+    Click(MainF->SpeedButton2);
+    ASSERT_TRUE(ut::Click(EditF->PageControl1->TabHandle(2)));
+    Pump();
+    ut::WhenIdle([] { ut::Answer("OK"); });
+    Click(EditF->BitBtn11);  // no keyword
+    EXPECT_EQ(GetFocus(), EditF->Edit4->Handle());
+    EXPECT_EQ(ut::MessageBoxes().back().text, std::string(A936("请输入关键字")));
+    EXPECT_EQ(ut::MessageBoxes().back().caption, "Error");
+}
+
+}  // namespace
