@@ -70,26 +70,27 @@ answer OK
 click 关闭
 click 整理日记
 wait 整理日记
-click SelectYear
+click 选择查询
+key Tab
 type 2004
-click SelectMonth
+key Tab
 type 8
-click SelectDay
+key Tab
 type 5
 click BitBtn5
 snapshot 整理日记 $shots/edit-day.png
 click 阶段查询
-click ComboBox1
+key Tab
 type 2004
-click ComboBox2
+key Tab
 type 8
-click ComboBox3
+key Tab
 type 1
-click ComboBox4
+key Tab
 type 2004
-click ComboBox5
+key Tab
 type 8
-click ComboBox6
+key Tab
 type 31
 click BitBtn1
 snapshot 整理日记 $shots/edit-range.png
