@@ -322,6 +322,41 @@ TEST(LzwDecoder, FailedBlockWriteStopsTheDecode) {
     EXPECT_EQ(decode_blocks(broken, decoder), 0);
     ASSERT_LE(gb.output.size(), 5000u + 4000u);
     EXPECT_TRUE(std::equal(gb.output.begin(), gb.output.begin() + 4000, data.begin()));
+    // The same decoder after both failures decodes the whole stream again.
+    ASSERT_EQ(decode_blocks(stream, decoder), 1);
+    EXPECT_TRUE(gb.output == data);
+}
+
+TEST(LzwDecoder, EntriesSetAfterADecodeLeaveItsStringsAlone) {
+    // The table's strings share blocks; a string set afterwards goes after the last one.
+    const std::vector<uint8_t> data = mixed_data(20000, 6);
+    CLzwDecoder decoder;
+    ASSERT_EQ(decode(pack::lzw_encode(data), decoder), 1);
+    const int last = decoder.NextCode() - 1;
+    std::vector<std::vector<uint8_t>> before;
+    for (int code = kLzwFirstCode; code <= last; ++code) {
+        const BYTE* e = decoder.GetEntry(code);
+        ASSERT_NE(e, nullptr) << code;
+        before.emplace_back(CLzwDecoder::EntryBytes(e), CLzwDecoder::EntryBytes(e) + CLzwDecoder::EntryLength(e));
+    }
+    const std::vector<uint8_t> big(0xFFFF, 0x5A);  // the longest string, bigger than a block of strings
+    decoder.SetEntry(last + 1, big.data(), static_cast<int>(big.size()));
+    decoder.SetEntry(last + 2, data.data(), 3000);
+    decoder.SetEntry(last + 3, data.data(), 0x10000);  // too long: the slot stays empty
+    EXPECT_EQ(decoder.GetEntry(last + 3), nullptr);
+    for (int code = kLzwFirstCode; code <= last; ++code) {
+        const BYTE* e = decoder.GetEntry(code);
+        EXPECT_EQ(std::vector<uint8_t>(CLzwDecoder::EntryBytes(e), CLzwDecoder::EntryBytes(e) + CLzwDecoder::EntryLength(e)),
+                  before[static_cast<size_t>(code - kLzwFirstCode)])
+            << code;
+    }
+    const BYTE* e = decoder.GetEntry(last + 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(CLzwDecoder::EntryLength(e), 0xFFFF);
+    EXPECT_TRUE(std::equal(big.begin(), big.end(), CLzwDecoder::EntryBytes(e)));
+    e = decoder.GetEntry(last + 2);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 3000, CLzwDecoder::EntryBytes(e)));
 }
 
 TEST(LzwDecoder, ProgressAtEveryStep) {
