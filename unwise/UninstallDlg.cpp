@@ -117,6 +117,8 @@ BOOL CUninstallDlg::OnInitDialog() {
     m_strHeading.Format(A936("正在准备卸载%s..."), static_cast<LPCSTR>(app.m_strTitle));
     SetWindowText(app.m_strTitle);
     m_LeftFiles.Create(WS_CHILD | WS_VSCROLL | WS_BORDER, CRect(125, 35, 410, 220), this, IDC_LEFT_FILES);
+    // It lies over the animation, the progress bar and the statics.
+    m_LeftFiles.SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     UpdateData(FALSE);
     return TRUE;
 }
@@ -323,4 +325,7 @@ void CUninstallDlg::ShowFilesLeft(bool offerDeleteAll) {
     m_Heading.MoveWindow(125, 10, 200, 25, TRUE);
     m_Progress.SetPos(1000);
     m_Animate.Play(1000, 1000, 0);
+    // The bar painted itself last; the list lies over it.
+    m_LeftFiles.Invalidate();
+    m_LeftFiles.UpdateWindow();
 }
