@@ -50,12 +50,12 @@ public:
     void WndProc(TMessage& Message) override;
     // The tab window of a page (library internals and tests).
     HWND TabHandle(int index) const;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
 protected:
     friend class TTabSheet;
     void Paint(TCanvas& canvas) override;
     void HandleCreated() override;
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     TRect AlignRect() const override;
     bool Focusable() const override { return true; }
     bool WantsFocusOnClick() const override { return true; }

@@ -8,6 +8,10 @@
 #include "Property.h"
 #include "TObject.h"
 #include "windows.h"
+// the drawing and window headers, so that their A-name macros (TextOut, MessageBox) apply alike
+// to every user of these classes
+#include "wingdi.h"
+#include "winuser.h"
 
 // ---- small value types ----
 struct TPoint {
@@ -200,7 +204,7 @@ public:
     // Draws stretched into r of the canvas.
     virtual void Draw(TCanvas& canvas, const TRect& r) const;
     // 0x00RRGGBB pixels, row-major, top row first.
-    const std::vector<uint32_t>& Pixels() const { return px_; }
+    const std::vector<uint32_t>& Pixels() const { SyncPixels(); return px_; }
     // The colour left out when Transparent (clDefault: the bottom-left pixel).
     TColor TransparentColor = clDefault;
     TNotifyEvent OnChange;
@@ -208,8 +212,10 @@ public:
 protected:
     void SetImage(int w, int h, std::vector<uint32_t> px);
     void Changed() { if (OnChange) OnChange(this); }
+    // A picture that is drawn on elsewhere brings px_ up to date here.
+    virtual void SyncPixels() const {}
     int w_ = 0, h_ = 0;
-    std::vector<uint32_t> px_;
+    mutable std::vector<uint32_t> px_;
 };
 
 // A bitmap that can be drawn on through its Canvas.
@@ -226,8 +232,10 @@ public:
     void LoadFromBytes(const void* data, size_t size) override;
     void Draw(TCanvas& canvas, const TRect& r) const override;
 
+protected:
+    void SyncPixels() const override;
+
 private:
-    void Sync() const;
     struct Dib;
     std::unique_ptr<Dib> dib_;
 };

@@ -171,10 +171,12 @@ protected:
     friend class TComboBoxStrings;
     void CreateParams(TCreateParams& p) override;
     void HandleCreated() override;
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     bool Focusable() const override { return true; }
     bool WantsFocusOnClick() const override { return true; }
     void SyncItems();
+
+public:
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 };
 
 // A frame with a caption, holding other controls.

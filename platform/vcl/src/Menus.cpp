@@ -1,0 +1,3 @@
+#include "Menus.h"
+
+TMainMenu::TMainMenu(TComponent* AOwner) : TComponent(AOwner), Items(new TMenuItem(this)) {}
