@@ -44,8 +44,12 @@ HWND ActiveModal();
 // A descendant control by id or by exact text; nullptr when none.
 HWND FindControl(HWND parent, int id);
 HWND FindControlByText(HWND parent, const std::string& text);
-// A control named by a script word: a number is an id, else an exact text, searched in the window.
+// A control named by a script word: a number is an id, else an exact text, else the name a framework
+// gave the window (SetWindowName), searched in the window.
 HWND FindByName(HWND top, const std::string& name);
+// The name a framework knows a window by (a form's "Edit1"); scripts find controls by it.
+void SetWindowName(HWND hwnd, const std::string& name);
+std::string WindowName(HWND hwnd);
 std::string Text(HWND hwnd);
 std::string ClassName(HWND hwnd);
 

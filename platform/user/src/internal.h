@@ -44,6 +44,7 @@ struct Window {
     std::vector<uint8_t> extra;
     std::map<std::string, HANDLE> props;
     std::string text;
+    std::string name;  // what a framework calls the window (scripts find it by this too)
     Window* parent = nullptr;  // children only
     Window* owner = nullptr;   // top-level windows only
     std::vector<Window*> children;  // Z order, top first

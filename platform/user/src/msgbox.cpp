@@ -83,6 +83,23 @@ INT_PTR CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+// Button captions in English, for a box asked for in that language (primary language 0x09).
+const char* EnglishCaption(int id) {
+    switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDYES: return "&Yes";
+    case IDNO: return "&No";
+    case IDRETRY: return "&Retry";
+    case IDABORT: return "&Abort";
+    case IDIGNORE: return "&Ignore";
+    case IDTRYAGAIN: return "&Try Again";
+    case IDCONTINUE: return "&Continue";
+    case IDHELP: return "Help";
+    default: return "";
+    }
+}
+
 const char* Caption(int id) {
     switch (id) {
     case IDOK: return A936("确定");
@@ -104,7 +121,8 @@ const char* Caption(int id) {
 
 using namespace usr;
 
-int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
+int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language) {
+    const bool english = (language & 0x3FF) == 0x09;
     Box box{};
     box.type = type;
     switch (type & MB_TYPEMASK) {
@@ -122,7 +140,7 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
     if (box.icon != MB_ICONHAND && box.icon != MB_ICONQUESTION && box.icon != MB_ICONEXCLAMATION && box.icon != MB_ICONASTERISK)
         box.icon = 0;
     std::string body = text ? text : "";
-    std::string cap = caption ? caption : A936("错误");
+    std::string cap = caption ? caption : english ? "Error" : A936("错误");
 
     // layout in pixels
     DlgTemplate t = PixelDialog(cap, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
@@ -155,7 +173,7 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
     int bx = (cw - buttons_w) / 2;
     for (int i = 0; i < n; ++i) {
         int id = box.ids[size_t(i)];
-        t.controls.push_back(CtlTemplate{Caption(id), id, "BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0u), 0,
+        t.controls.push_back(CtlTemplate{english ? EnglishCaption(id) : Caption(id), id, "BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0u), 0,
                                          bx + i * (bw + gap), margin + content_h + margin, bw, bh});
     }
     RECT owner_rc{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

@@ -305,7 +305,21 @@ HWND FindByName(HWND top, const std::string& name) {
         HWND h = FindIn(w, [id](Window* c) { return int(c->id) == id && IsVisibleChain(c); });
         return h ? h : FindControl(top, id);
     }
-    return FindControlByText(top, name);
+    if (HWND h = FindControlByText(top, name)) return h;
+    Window* w = W(top);
+    if (!w || name.empty()) return nullptr;
+    if (w->name == name) return top;
+    HWND h = FindIn(w, [&](Window* c) { return IsVisibleChain(c) && c->name == name; });
+    return h ? h : FindIn(w, [&](Window* c) { return c->name == name; });
+}
+
+void SetWindowName(HWND hwnd, const std::string& name) {
+    if (Window* w = W(hwnd)) w->name = name;
+}
+
+std::string WindowName(HWND hwnd) {
+    Window* w = W(hwnd);
+    return w ? w->name : std::string();
 }
 
 std::string Text(HWND hwnd) {
