@@ -59,6 +59,9 @@ constexpr int kLzwFirstCode = 258;
 constexpr int kLzwTableSize = 4096;
 constexpr int kLzwStringBuffer = 4000;
 
+// Memory: the output block (64 KiB), the input buffer (block size + 28 bytes) and the table's strings,
+// which take what one table's strings hold: some tens of KiB for program files, about 7 MiB at most
+// (a table of strings that each grow by one byte). None of it depends on the length of the stream.
 class CLzwDecoder {
 public:
     CLzwDecoder();
