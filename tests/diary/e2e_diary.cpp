@@ -161,6 +161,22 @@ TEST_F(DiaryProgram, AnErrorWhileStartingEndsWithTheFatalBox) {
     EXPECT_EQ(r.status, 1) << r.output;
 }
 
+// Typing into the memo of a search that found nothing starts a new entry: saved, it has its text
+// only, so only the keyword search finds it again.
+TEST_F(DiaryProgram, TypingIntoAnEmptyResultSavesAnEntryWithTextOnly) {
+    const std::string script =
+        LogIn() + "click 整理日记\nwait 整理日记\nclick 选择查询\nkey Tab\ntype 2004\nkey Tab\ntype 8\nkey Tab\ntype 7\n"
+                  "click BitBtn5\n" + Box("diary", "没有这一天的日记记录") +
+        "click DBMemo1\ntype 没有日期的一篇\nclick 保存修改\nclick BitBtn5\n" + Box("diary", "没有这一天的日记记录") +
+        "click 模糊查询\nclick Edit4\ntype 日期\nclick BitBtn11\nexpect-text Label25 1\nexpect-text DBMemo3 没有日期的一篇\n"
+        "click SpeedButton5\n" + Exit();
+    const Outcome r = RunDiary(script);
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::vector<Entry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], (Entry{"没有日期的一篇", "", ""}));
+}
+
 // Tab and Shift+Tab through each form in its tab order (speed buttons never take the focus), Enter
 // logging nobody in but breaking a line in the entry and clicking a focused button.
 TEST_F(DiaryProgram, TheKeyboardMovesThroughEachFormInTabOrder) {
@@ -211,6 +227,21 @@ TEST_F(DiaryProgram, TheEditShortcutsWorkOnTheEntryText) {
     const Outcome r = RunDiary(script);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(Entries().empty());
+}
+
+// The main window's five buttons show their hints when the mouse rests on them, and open their
+// windows; the about box and the change-password window close (hide) by their own buttons.
+TEST_F(DiaryProgram, TheMainWindowsButtonsShowHintsAndOpenTheirWindows) {
+    const char* const hints[][2] = {{"新建日记", "新建日记"}, {"整理日记", "整理日记"}, {"修改密码", "修改登录密码"},
+                                    {"关于", "关于......"}, {"退出", "退出程序"}};
+    std::string script = LogIn();
+    for (const auto& h : hints) script += std::string("hover ") + h[0] + "\ntimer 700\nwait " + h[1] + "\n";
+    script += "click 关于\nwait 关于...\nexpect-text Label1 软件名称:Velloran1.0\nclick X\nwait-gone 关于...\n"
+              "click 修改密码\nwait 更改密码\ntype left\nclick 取消\nwait-gone 更改密码\n"
+              // no show handler: the text left there is still there
+              "click 修改密码\nwait 更改密码\nexpect-text Edit1 left\nclick 取消\n" + Exit();
+    const Outcome r = RunDiary(script);
+    EXPECT_EQ(r.status, 0) << r.output;
 }
 
 // On a real display: Xvfb with the X11 backend; the program logs in and the X window, read back,

@@ -167,6 +167,12 @@ TEST_F(DiaryWindows, TheFocusGoesToTheFieldToCorrect) {
     NewF->Memo1->Text = A936("草稿");
     Click(MainF->SpeedButton1);
     EXPECT_EQ(NewF->Memo1->Text().str(), std::string(A936("草稿")));
+    // Closed and shown again, it starts with an empty text, the focus in it.
+    Click(NewF->SpeedButton3);
+    EXPECT_FALSE(IsWindowVisible(NewF->Handle()));
+    Click(MainF->SpeedButton1);
+    EXPECT_EQ(NewF->Memo1->Text().str(), "");
+    EXPECT_EQ(GetFocus(), NewF->Memo1->Handle());
 
     Click(MainF->SpeedButton2);
     ASSERT_TRUE(ut::Click(EditF->PageControl1->TabHandle(2)));
