@@ -557,3 +557,24 @@ TEST_F(DialogTest, CloseBoxAndEscCancelWithCancelHiddenButNotDisabled) {
         DestroyWindow(d);
     }
 }
+
+TEST_F(UserTest, BoxInEnglishHasEnglishButtonsAndControlsAreFoundByTheirFrameworkName) {
+    struct Case {
+        UINT type;
+        const char* answer;
+        int want;
+    } cases[] = {{MB_OK, "OK", IDOK}, {MB_YESNO, "&No", IDNO}, {MB_OKCANCEL, "Cancel", IDCANCEL}};
+    for (const Case& c : cases) {
+        ut::WhenIdle([&] { EXPECT_TRUE(ut::Answer(c.answer)) << c.answer; });
+        EXPECT_EQ(MessageBoxExA(nullptr, "text", nullptr, c.type, 0x0409), c.want) << c.answer;
+        EXPECT_EQ(ut::MessageBoxes().back().caption, "Error");
+    }
+    HWND top = MakeWindow("named", WS_POPUP | WS_VISIBLE);
+    HWND edit = MakeWindow("Diary", WS_CHILD | WS_VISIBLE, top, 0, 5, 5, 50, 20);
+    ut::SetWindowName(edit, "Edit1");
+    EXPECT_EQ(ut::WindowName(edit), "Edit1");
+    EXPECT_EQ(ut::FindByName(top, "Edit1"), edit);
+    EXPECT_EQ(ut::FindByName(top, "Diary"), edit);  // the text still finds it
+    EXPECT_EQ(ut::FindByName(top, "Edit2"), nullptr);
+    DestroyWindow(top);
+}
