@@ -2,10 +2,18 @@
 // actions, boxes, pictures, the clock and the locale formats.
 //
 // STATUS (kept current for the people building on it):
-//   headers: complete for what the diary's six forms need (see platform/vcl/README.md).
-//   implemented: nothing yet beyond the headers; bodies follow in this order: forms + application
-//   + edits/memo/labels/buttons/shapes/panels, then combo boxes, images, page control, tool bar,
-//   image list, actions, data-aware memo, timer, date/time, boxes and error display, hints.
+//   implemented and tested (platform/vcl/tests): forms (border styles and icons, client size, Show /
+//   Hide / Close with OnShow / OnClose, caFree / caHide / caNone, the main form ending the
+//   application), Tab / Shift+Tab, Enter / Esc (Default / Cancel buttons), TEdit (password
+//   characters), TMemo, TDBMemo, TComboBox, TLabel, TSpeedButton (flat over a shape), TBitBtn,
+//   TButton, TPanel, TShape, TGroupBox, TImage (BMP and JPEG, centre, stretch, transparent,
+//   auto-size), TPageControl / TTabSheet (tab click, Left / Right, Ctrl+Tab), TToolBar /
+//   TToolButton with TImageList (greyed when disabled), TMainMenu (empty), TTimer, edit, rich-text
+//   and data-set actions with shortcuts and idle updates, hints, ShowMessage / MessageDlg /
+//   Application->MessageBox (English buttons), the error display, the fatal box (RunVclMain),
+//   Now / Date / Time / FormatDateTime / TimeToStr on a settable clock (WIN_NOW, SetNow).
+//   not done: multi-line hints, the X11 window-manager hints for form frames, Proportional images
+//   beyond simple scaling, keyboard mnemonics.
 //
 // Writing a form:
 //   class TLoginF : public TForm {
