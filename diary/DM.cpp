@@ -55,7 +55,14 @@ TDM1::TDM1(TComponent* Owner) : TDataModule(Owner) {
     DataSource5->DataSet = ADOQuery5;
     OnCreate = [this](TObject* Sender) { DataModuleCreate(Sender); };
     OnDestroy = [this](TObject* Sender) { DataModuleDestroy(Sender); };
-    AfterConstruction();
+    try {
+        AfterConstruction();
+    } catch (...) {
+        // A module whose creation failed (an unusable database password setting) is never destroyed as
+        // a module: the base class frees its components without calling back into this one.
+        OnDestroy = nullptr;
+        throw;
+    }
 }
 
 TDM1::~TDM1() { BeforeDestruction(); }
