@@ -3,8 +3,8 @@
 // - Extract: ExtractKmrwMember from a container file into an output file, as setup unpacks one;
 // - Uncompress: `uncompress -c` of the same data packed by `compress` (its default settings, and
 //   -b12 for codes as wide as ours), reading its file and writing to /dev/null.
-// Every rate is of wall-clock time. At the end a table gives MiB/s of unpacked data for each and the
-// ratio to the faster `uncompress`.
+// Every rate is of wall-clock time. At the end a table gives MiB/s of unpacked data for each (the best
+// of --benchmark_repetitions) and the ratio to the faster `uncompress`.
 //
 // Data: "program" is the ELF files of /usr/bin (sorted by name, up to 32 MiB; BENCH_LZW_PROGRAMS
 // names another folder), "text" the project's own sources repeated to 16 MiB, "synthetic" the
@@ -218,10 +218,10 @@ public:
             auto it = r.counters.find("bytes_per_second");
             std::string name = r.benchmark_name();
             if (const size_t at = name.find("/real_time"); at != std::string::npos) name.erase(at);
-            if (it != r.counters.end()) rates[name] = it->second.value / (1024.0 * 1024.0);
+            if (it != r.counters.end()) rates[name] = std::max(rates[name], it->second.value / (1024.0 * 1024.0));
         }
     }
-    std::map<std::string, double> rates;  // MiB/s by benchmark name (the last repetition counts)
+    std::map<std::string, double> rates;  // MiB/s by benchmark name, the best of the repetitions
 };
 
 }  // namespace
