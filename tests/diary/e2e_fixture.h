@@ -73,8 +73,10 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Runs the program with the script (UTF-8 lines); env holds further NAME=value settings.
-    Outcome RunDiary(const std::string& script, const std::string& env = "") {
+    // Runs the program with the script (UTF-8 lines), headless on a screen of 1024 x 768 whatever the
+    // caller's settings; env holds further NAME=value settings (which win over those).
+    Outcome RunDiary(const std::string& script, const std::string& extraEnv = "") {
+        const std::string env = "WIN_BACKEND=headless WIN_SCREEN=1024x768 WIN_NOW= " + extraEnv;
         const std::string scriptPath = root.path() + "/steps.txt", out = root.path() + "/out.txt";
         std::ofstream(scriptPath) << script;
         const std::string cmd = env + " WIN_SCRIPT='" + scriptPath + "' timeout 300 '" + exe_ + "' > '" + out + "' 2>&1";
