@@ -20,6 +20,7 @@ class DiaryWindows : public DiaryDbTest {
 protected:
     void SetUp() override {
         DiaryDbTest::SetUp();
+        setenv("WIN_BACKEND", "headless", 1);
         ut::UseVirtualClock(true);
         ut::ClearMessageBoxes();
         app_ = new TApplication;
