@@ -53,11 +53,19 @@ key Backspace
 key Backspace
 key Backspace
 type Demo
-click Edit2
+click 确定
+wait Error
+expect-box 密码错误!
+snapshot screen $shots/error-box.png
+answer OK
 type $password
 click 确定
 wait $main
 snapshot $main $shots/main.png
+hover 修改密码
+timer 700
+wait 修改登录密码
+snapshot screen $shots/main-hint.png
 click 新建日记
 wait 新建日记
 type 今天天气很好，和朋友去爬山，山顶上开满了野花。
