@@ -185,4 +185,23 @@ TEST_F(DiaryWindows, TheFocusGoesToTheFieldToCorrect) {
     EXPECT_EQ(ut::MessageBoxes().back().caption, "Error");
 }
 
+// A password change for an account that is no longer in Admin writes nothing and says so in the
+// error display, without "修改成功"; the fields keep their text.
+TEST_F(DiaryWindows, APasswordChangeForAGoneAccountWritesNothing) {
+    const std::string before = RawBytes(folder);
+    LoginF->Edit1->Text = "Gone";  // the name accepted at the log-in, since removed
+    ChangePwF->Show();
+    Pump();
+    ChangePwF->Edit1->Text = "n3w";
+    ChangePwF->Edit2->Text = "n3w";
+    ut::WhenIdle([] { ut::Answer("OK"); });
+    Click(ChangePwF->SpeedButton1);
+    ASSERT_EQ(ut::MessageBoxes().size(), 1u);
+    EXPECT_EQ(ut::MessageBoxes()[0].caption, "test_diary_windows");
+    EXPECT_EQ(ut::MessageBoxes()[0].text, "The account 'Gone' is no longer in the database; the password was not changed.");
+    EXPECT_EQ(ChangePwF->Edit1->Text().str(), "n3w");
+    EXPECT_EQ(Count("select * from Admin"), 1);
+    EXPECT_EQ(RawBytes(folder), before);
+}
+
 }  // namespace
