@@ -161,6 +161,24 @@ TEST_F(DiaryProgram, AnErrorWhileStartingEndsWithTheFatalBox) {
     EXPECT_EQ(r.status, 1) << r.output;
 }
 
+// A date text that does not convert: the platform's message in its error box. The new entry is not
+// written and keeps its text; the page's result is closed while the day field shows the text and the
+// count label its old number.
+TEST_F(DiaryProgram, ADateTextThatDoesNotConvertIsShownAndNothingIsWritten) {
+    AddEntry("二月的最后几天", "2004-2-28");
+    const std::string script =
+        LogIn() + "click 新建日记\nwait 新建日记\ntype 写了一半\nclick DateET\nkey End\ntype x\nclick 保存\n" +
+        Box("diary", "'2004-8-5x' is not a valid date.") + "expect-text Memo1 写了一半\nclick 关闭\nwait-gone 新建日记\n"
+        "click 整理日记\nwait 整理日记\nclick 选择查询\nkey Tab\ntype 2004\nkey Tab\ntype 2\nkey Tab\ntype 28\n"
+        "click BitBtn5\nexpect-text Label8 1\nexpect-text DBMemo1 二月的最后几天\n"
+        "key Shift+Tab\nkey End\nkey Backspace\nkey Backspace\ntype 30\nclick BitBtn5\n" +
+        Box("diary", "'2004-2-30' is not a valid date.") +
+        "expect-text Edit1 2004-2-30\nexpect-text Label8 1\nexpect-text DBMemo1 \nclick SpeedButton5\n" + Exit();
+    const Outcome r = RunDiary(script, "WIN_NOW='2004-08-05 09:30:00'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Entries().size(), 1u);
+}
+
 // Typing into the memo of a search that found nothing starts a new entry: saved, it has its text
 // only, so only the keyword search finds it again.
 TEST_F(DiaryProgram, TypingIntoAnEmptyResultSavesAnEntryWithTextOnly) {
