@@ -460,7 +460,9 @@ bool LoadScript(const std::string& path) {
     }
     g_script.loaded = true;
     g_script_checked = true;
-    UseVirtualClock(true);
+    // A script runs on the virtual clock unless the caller asks for real time.
+    const char* clock = getenv("WIN_CLOCK");
+    UseVirtualClock(!(clock && strcmp(clock, "real") == 0));
     SetStallHandler([] {
         if (ScriptActive()) ScriptFail("nothing more happens while the script waits");
         PostQuitMessage(0);

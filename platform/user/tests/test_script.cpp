@@ -38,6 +38,21 @@ TEST_F(ScriptTest, ScriptTypesClicksChecksAndSnapshots) {
     EXPECT_GT(s.width, 150);
 }
 
+// A script runs on the virtual clock, unless WIN_CLOCK=real asks for real time.
+TEST_F(ScriptTest, ScriptClockIsVirtualUnlessRealTimeIsAsked) {
+    std::string path = ::testing::TempDir() + "clock_steps.txt";
+    { std::ofstream f(path); f << "# nothing to do\n"; }
+    for (const char* setting : {"", "virtual", "real"}) {
+        SCOPED_TRACE(setting);
+        ut::UseVirtualClock(false);
+        if (*setting) setenv("WIN_CLOCK", setting, 1); else unsetenv("WIN_CLOCK");
+        ASSERT_TRUE(ut::LoadScript(path));
+        EXPECT_EQ(ut::VirtualClock(), std::string(setting) != "real");
+    }
+    unsetenv("WIN_CLOCK");
+    ut::UseVirtualClock(true);
+}
+
 #ifdef USER_DEMO
 // A whole program runs headless from a script file.
 TEST_F(ScriptTest, ProgramRunsHeadlessFromAScript) {
