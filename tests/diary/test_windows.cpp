@@ -185,6 +185,41 @@ TEST_F(DiaryWindows, TheFocusGoesToTheFieldToCorrect) {
     EXPECT_EQ(ut::MessageBoxes().back().caption, "Error");
 }
 
+// Tab goes round each page of the browse window in its order, skipping greyed buttons; on the
+// keyword page the keyword field comes first.
+TEST_F(DiaryWindows, TabGoesRoundEachPageOfTheBrowseWindow) {
+    for (const char* text : {"一", "二", "三"}) AddEntry(A936(text), "2004-8-6");
+    EditF->Show();
+    Pump();
+    EditF->SelectYear->Text = "2004";
+    EditF->SelectMonth->Text = "8";
+    EditF->SelectDay->Text = "6";
+    Click(EditF->BitBtn5);
+    Click(EditF->BitBtn8);  // the middle row: all four moves offered
+    ASSERT_TRUE(ut::Click(EditF->PageControl1->TabHandle(0)));
+    Pump();
+    auto roundFrom = [&](std::initializer_list<TWinControl*> order) {
+        for (TWinControl* expected : order) {
+            SCOPED_TRACE(expected->Name.str());
+            // a drop-down's focus is in its own text field
+            const HWND focus = GetFocus();
+            EXPECT_TRUE(focus == expected->Handle() || IsChild(expected->Handle(), focus));
+            ut::PressKey(VK_TAB);
+            Pump();
+        }
+    };
+    roundFrom({EditF->PageControl1, EditF->SelectYear, EditF->SelectMonth, EditF->SelectDay, EditF->BitBtn5, EditF->Edit1,
+               EditF->DBMemo1, EditF->BitBtn6, EditF->BitBtn7, EditF->BitBtn8, EditF->BitBtn9, EditF->PageControl1});
+    Click(EditF->BitBtn6);  // the first row: the first two moves greyed
+    ASSERT_TRUE(ut::Click(EditF->PageControl1->TabHandle(0)));
+    Pump();
+    roundFrom({EditF->PageControl1, EditF->SelectYear, EditF->SelectMonth, EditF->SelectDay, EditF->BitBtn5, EditF->Edit1,
+               EditF->DBMemo1, EditF->BitBtn8, EditF->BitBtn9, EditF->PageControl1});
+    ASSERT_TRUE(ut::Click(EditF->PageControl1->TabHandle(2)));
+    Pump();
+    roundFrom({EditF->PageControl1, EditF->Edit4, EditF->BitBtn11, EditF->DBMemo3, EditF->PageControl1});
+}
+
 // A password change for an account that is no longer in Admin writes nothing and says so in the
 // error display, without "修改成功"; the fields keep their text.
 TEST_F(DiaryWindows, APasswordChangeForAGoneAccountWritesNothing) {
