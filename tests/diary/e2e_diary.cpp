@@ -73,7 +73,8 @@ TEST_F(DiaryProgram, ANewEntryIsSavedAndFoundByDayRangeAndKeyword) {
     EXPECT_EQ(entries[3], (Entry{text, "2004-08-05", "9:30:00"}));
 }
 
-// Edit and post, cancel, delete, and a pending edit posted by a move, all through the record buttons.
+// Edit and post, cancel, delete, and a pending edit posted by a move, all through the record buttons;
+// an edit not posted is dropped by a new search and by the end of the program.
 TEST_F(DiaryProgram, EditsPostCancelAndDeleteThroughTheRecordButtons) {
     AddEntry("第一篇", "2004-8-6");
     AddEntry("第二篇", "2004-8-6");
@@ -93,7 +94,8 @@ TEST_F(DiaryProgram, EditsPostCancelAndDeleteThroughTheRecordButtons) {
                   "click 末一条\nexpect-text DBMemo1 第三篇续\n"
                   // an edit dropped by a new search
                   "click DBMemo1\nkey Ctrl+End\ntype 丢\nclick BitBtn5\nexpect-text DBMemo1 第一篇（改）\n"
-                  "click SpeedButton5\nwait-gone 整理日记\n" +
+                  // and one dropped by the end of the program
+                  "click DBMemo1\nkey Ctrl+End\ntype 未存\n" +
         Exit();
     const Outcome r = RunDiary(script);
     EXPECT_EQ(r.status, 0) << r.output;
