@@ -1,5 +1,6 @@
 #include "lzw_encode.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pack {
@@ -15,21 +16,24 @@ constexpr int kClearAt = 4092;
 // none (no string gets a code below 258). A clear empties only the slots that were filled.
 class Dictionary {
 public:
-    Dictionary() : slots_(size_t{4096} * 256, 0) { filled_.reserve(kClearAt); }
+    Dictionary() : slots_(size_t{4096} * 256, 0), filled_(kClearAt, 0) {}
     void reset() {
         uint16_t* slots = slots_.data();
-        for (uint32_t at : filled_) slots[at] = 0;
-        filled_.clear();
+        const uint32_t* filled = filled_.data();
+        for (size_t i = 0; i < count_; ++i) slots[filled[i]] = 0;
+        count_ = 0;
     }
     uint16_t* slots() { return slots_.data(); }
+    // Called at most kClearAt - kFirst times between two resets.
     void add(uint32_t at, int code) {
-        slots_[at] = static_cast<uint16_t>(code);
-        filled_.push_back(at);
+        slots_.data()[at] = static_cast<uint16_t>(code);
+        filled_.data()[count_++] = at;
     }
 
 private:
     std::vector<uint16_t> slots_;
-    std::vector<uint32_t> filled_;
+    std::vector<uint32_t> filled_;  // the slots filled since the last reset
+    size_t count_ = 0;
 };
 
 // Writes codes at the width the decoder will read them with, following its next free code: the
@@ -76,47 +80,34 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-void BitWriter::put(unsigned code, int width) {
-    acc_ = (acc_ << width) | (code & ((1u << width) - 1));
-    acc_bits_ += width;
-    bits_ += static_cast<size_t>(width);
-    if (acc_bits_ >= 32) {  // four whole bytes at once; fewer than 12 bits stay behind
-        acc_bits_ -= 32;
-        const uint32_t v = static_cast<uint32_t>(acc_ >> acc_bits_);
-        const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-                              static_cast<uint8_t>(v)};
-        out_.insert(out_.end(), b, b + 4);
-        acc_ &= (uint64_t{1} << acc_bits_) - 1;
-    }
-}
+void BitWriter::grow() { buf_.resize(std::max<size_t>(buf_.size() * 2, 4096)); }
 
 void BitWriter::flush_whole_bytes() {
     while (acc_bits_ >= 8) {
         acc_bits_ -= 8;
-        out_.push_back(static_cast<uint8_t>(acc_ >> acc_bits_));
+        if (len_ == buf_.size()) grow();
+        buf_[len_++] = static_cast<uint8_t>(acc_ >> acc_bits_);
     }
     acc_ &= (uint64_t{1} << acc_bits_) - 1;
 }
 
 void BitWriter::take(std::vector<uint8_t>& into) {
     flush_whole_bytes();
-    if (into.empty())
-        into.swap(out_);
-    else
-        into.insert(into.end(), out_.begin(), out_.end());
-    out_.clear();
+    into.insert(into.end(), buf_.data(), buf_.data() + len_);
+    len_ = 0;
 }
 
 std::vector<uint8_t> BitWriter::finish() {
     flush_whole_bytes();
     if (acc_bits_ > 0) {
-        out_.push_back(static_cast<uint8_t>(acc_ << (8 - acc_bits_)));
+        if (len_ == buf_.size()) grow();
+        buf_[len_++] = static_cast<uint8_t>(acc_ << (8 - acc_bits_));
         bits_ += static_cast<size_t>(8 - acc_bits_);
         acc_ = 0;
         acc_bits_ = 0;
     }
-    std::vector<uint8_t> rest;
-    rest.swap(out_);
+    std::vector<uint8_t> rest(buf_.data(), buf_.data() + len_);
+    len_ = 0;
     return rest;
 }
 

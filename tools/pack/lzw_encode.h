@@ -11,20 +11,38 @@ namespace pack {
 // Writes codes most significant bit first into whole bytes.
 class BitWriter {
 public:
-    void put(unsigned code, int width);
+    void put(unsigned code, int width) {
+        acc_ = (acc_ << width) | (code & ((1u << width) - 1));
+        acc_bits_ += width;
+        bits_ += static_cast<size_t>(width);
+        if (acc_bits_ >= 32) {  // four whole bytes at once; fewer than 16 bits stay behind
+            acc_bits_ -= 32;
+            if (buf_.size() - len_ < 4) grow();
+            const uint32_t v = static_cast<uint32_t>(acc_ >> acc_bits_);
+            uint8_t* p = buf_.data() + len_;
+            p[0] = static_cast<uint8_t>(v >> 24);
+            p[1] = static_cast<uint8_t>(v >> 16);
+            p[2] = static_cast<uint8_t>(v >> 8);
+            p[3] = static_cast<uint8_t>(v);
+            len_ += 4;
+            acc_ &= (uint64_t{1} << acc_bits_) - 1;
+        }
+    }
     // Moves the bytes completed so far to the end of into.
     void take(std::vector<uint8_t>& into);
     // Fills the last byte with zero bits and returns the bytes not yet taken.
     std::vector<uint8_t> finish();
     size_t bits() const { return bits_; }
     // Bytes completed and not yet taken.
-    size_t ready() const { return out_.size() + static_cast<size_t>(acc_bits_ / 8); }
+    size_t ready() const { return len_ + static_cast<size_t>(acc_bits_ / 8); }
 
 private:
+    void grow();
     void flush_whole_bytes();
 
-    std::vector<uint8_t> out_;
-    uint64_t acc_ = 0;  // the low acc_bits_ bits are written but not yet in out_
+    std::vector<uint8_t> buf_;  // its first len_ bytes are written and not yet taken
+    size_t len_ = 0;
+    uint64_t acc_ = 0;  // the low acc_bits_ bits are written but not yet in buf_
     int acc_bits_ = 0;
     size_t bits_ = 0;
 };
