@@ -220,8 +220,8 @@ public:
             const size_t k = static_cast<size_t>(std::min<int64_t>(n, int64_t{1} << 30));
             const ssize_t put = ::copy_file_range(in.fd(), nullptr, fd_, nullptr, k, 0);
             if (put < 0 && errno == EINTR) continue;
-            if (put < 0 && size_ == lseek(fd_, 0, SEEK_CUR) &&
-                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF))
+            // Files or a kernel that cannot copy this way: read and write instead, from where it stopped.
+            if (put < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
                 return Output::copy(in, n, why);
             if (put < 0) return fail(why, errno);
             if (put == 0) {
