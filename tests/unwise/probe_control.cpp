@@ -1,6 +1,8 @@
 // A control file for the uninstall tests. Its registration writes a value under
-// HKEY_CURRENT_USER\Software\ProbeControl; its unregistration takes that value (and the key) away
-// again and writes what the uninstall window shows at that moment into the host file named by
+// HKEY_CURRENT_USER\Software\ProbeControl, and, as a product's own set-up would, the key
+// HKEY_LOCAL_MACHINE\Software\ProbeMaker\App\Settings and the value ProbePath of
+// HKEY_CURRENT_USER\Software (which the uninstaller's data block names). Its unregistration takes
+// its own value (and key) away again and writes what the uninstall window shows at that moment into the host file named by
 // UNWISE_PROBE: the status line, then the progress bar's position, one a line. With
 // UNWISE_PROBE_SHOT set it also saves the screen there as a PNG. The calls go to the program that
 // loads it.
@@ -22,7 +24,15 @@ extern "C" __attribute__((visibility("default"))) int DllRegisterServer() {
     if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\ProbeControl", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                         nullptr) != ERROR_SUCCESS)
         return -1;
-    const LONG set = RegSetValueExA(key, "probe", 0, REG_SZ, reinterpret_cast<const BYTE*>("registered"), 11);
+    LONG set = RegSetValueExA(key, "probe", 0, REG_SZ, reinterpret_cast<const BYTE*>("registered"), 11);
+    RegCloseKey(key);
+    if (set != ERROR_SUCCESS) return -1;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\ProbeMaker\\App\\Settings", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return -1;
+    RegCloseKey(key);
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return -1;
+    set = RegSetValueExA(key, "ProbePath", 0, REG_SZ, reinterpret_cast<const BYTE*>("probe"), 6);
     RegCloseKey(key);
     return set == ERROR_SUCCESS ? 0 : -1;
 }
