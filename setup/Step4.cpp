@@ -18,8 +18,8 @@ namespace {
 
 // The pace of the run: after sizing, before the file types, before the finish page.
 constexpr DWORD kPauseMs = 500;
-// Suffix of the file an entry is written to before it is renamed into place.
-constexpr const char* kPartialSuffix = ".part~";
+// How many names beside a target are tried for the file it is written to first.
+constexpr int kPartialNames = 1000;
 
 CString WithSlash(CString s) {
     if (!EndsWithBackslash(s)) s += '\\';
@@ -41,6 +41,19 @@ int TruncateToInt(double v) {
 bool IsControlFile(const CString& path) {
     const int dot = path.ReverseFind('.');
     return dot >= 0 && path.Mid(dot + 1).CompareNoCase("ocx") == 0;
+}
+
+// A short name in the target's folder that no file has yet ("" when none is free): the entry is
+// written there and renamed into place. Short, so that a target whose own name is as long as a name
+// may be still gets one.
+CString PartialPath(const CString& target) {
+    const CString folder = target.Left(target.ReverseFind('\\') + 1);
+    for (int n = 0; n < kPartialNames; ++n) {
+        CString path;
+        path.Format("%s~setup%d.tmp", (LPCSTR)folder, n);
+        if (path.CompareNoCase(target) != 0 && GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return path;
+    }
+    return CString();
 }
 
 LONGLONG FileSize(LPCSTR path) {
@@ -240,8 +253,8 @@ CString CStep4::GetTargetPath(int i) {
 
 int CStep4::WriteEntry(const FileEntry& entry, const CString& target) {
     CSetupApp& app = App();
-    const CString partial = target + kPartialSuffix;
-    if (GetFileAttributesA(partial) != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(partial, FILE_ATTRIBUTE_NORMAL);
+    const CString partial = PartialPath(target);
+    if (partial.IsEmpty()) return 0;
     int ok = 0;
     if (entry.bPacked) {
         ok = ExtractKmrwMemberAt(app.m_strOwnPath, partial, entry.nOffset, entry.nSize, 0, nullptr);

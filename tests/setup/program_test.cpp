@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -55,6 +56,23 @@ std::string ReadRegistry(HKEY root, const char* key, const char* value) {
     if (r != ERROR_SUCCESS) return "<no value>";
     return std::string(data, size ? size - 1 : 0);
 }
+
+// The names in a folder (a Windows path), as the layer gives them.
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = data.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return names;
+}
+
+// A name that makes its path in the installation folder as long as a path may be (MAX_PATH - 1).
+const std::string kLongName = std::string(MAX_PATH - 1 - kFolder.size() - 4, 'n') + ".txt";
 
 struct Outcome {
     int status = -1;
@@ -135,6 +153,9 @@ TEST_F(SetupProgram, InstallsEveryKindOfFileAndWhatTheRunRegisters) {
         {"packed.OCX", "", "", "TRUE", kFolder + "packed.OCX", host_file(TEST_CONTROL)},
         {"setup.bat", "", "", "", kFolder + "setup.bat",
          "sleep 1\necho \"batch ran in $(basename \"$PWD\")\" > batch-ran.txt\n"},
+        // A path as long as a path may be, and a name like those files are written under first.
+        {kLongName, "", "", "TRUE", kFolder + kLongName, TextBytes(3000, 7)},
+        {"~setup0.tmp", "", "", "", kFolder + "~setup0.tmp", Bytes(10, 8)},
     };
     ASSERT_FALSE(files[7].bytes.empty());
     std::string sections;
@@ -155,7 +176,18 @@ TEST_F(SetupProgram, InstallsEveryKindOfFileAndWhatTheRunRegisters) {
     for (const File& f : files) {
         SCOPED_TRACE(f.win);
         EXPECT_TRUE(get_file(f.win) == f.bytes) << "the installed file differs from its source";
-        EXPECT_FALSE(exists(f.win + ".part~"));
+    }
+    // Nothing but the package's files and what the run adds stands in the folders.
+    const std::vector<std::string> added = {kFolder + "batch-ran.txt", kFolder + "unwise.exe", kFolder + "setup.log"};
+    for (const std::string& folder : {kFolder, kFolder + "data\\", kFolder + "data\\more\\", windows, system,
+                                      system + "sub\\two\\"}) {
+        for (const std::string& name : FolderNames(folder)) {
+            const std::string path = folder + name;
+            bool known = std::find(added.begin(), added.end(), path) != added.end();
+            for (const File& f : files) known = known || f.win == path || f.win.rfind(path + "\\", 0) == 0;
+            EXPECT_TRUE(known || folder == windows || folder == system) << "left behind: " << path;
+            EXPECT_EQ(name.find("~setup"), name == "~setup0.tmp" ? 0 : std::string::npos) << path;
+        }
     }
     // Both controls registered through their own entry, the plain one and the packed one.
     EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, "Software\\TestControl", "ctl.ocx"), "registered");
@@ -283,11 +315,11 @@ TEST_F(SetupProgram, AFailedWriteKeepsThePreviousFile) {
     for (const auto& b : bad) {
         SCOPED_TRACE(b.name);
         EXPECT_EQ(get_file(kFolder + b.name), std::string("previous ") + b.name);
-        EXPECT_FALSE(exists(kFolder + b.name + ".part~"));
         EXPECT_EQ(log.find(b.name), std::string::npos);
     }
     EXPECT_EQ(get_file(kFolder + "fine.dat"), "fine");
     EXPECT_NE(log.find("fine.dat"), std::string::npos);
+    for (const std::string& name : FolderNames(kFolder)) EXPECT_EQ(name.find("~setup"), std::string::npos) << name;
 }
 
 // No files at all: the run still writes the uninstaller and the registry values.
