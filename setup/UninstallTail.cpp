@@ -11,8 +11,9 @@
 
 namespace {
 
-// The name the uninstaller is built under until its tail is complete.
-constexpr const char* kBuildingName = "unwise.exe.new";
+// The name the uninstaller is built under until its tail is complete; no longer than its own name,
+// so that every folder that can hold unwise.exe can hold it.
+constexpr const char* kBuildingName = "unwise.tmp";
 
 // Appends length bytes of the own file at offset to the open file; false when they cannot be read
 // or written.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* kFolder = "C:\\Program Files\\Demo\\";
 constexpr const char* kTarget = "C:\\Program Files\\Demo\\unwise.exe";
-constexpr const char* kBuilding = "C:\\Program Files\\Demo\\unwise.exe.new";
+constexpr const char* kBuilding = "C:\\Program Files\\Demo\\unwise.tmp";
 
 // The container reader's messages, kept instead of shown.
 std::vector<std::string> g_messages;
@@ -156,6 +157,18 @@ TEST_F(UninstallerTail, ASecondInstallationLeavesOneTail) {
     ASSERT_EQ(CreateUninstallerFile(app, kFolder), 1);
     CheckUninstaller(app, "PICTURE-BYTES", "");
     EXPECT_EQ(get_file(kTarget).size(), first.size() + 2);
+}
+
+// An installation folder as long as it may be for unwise.exe: its path is MAX_PATH - 1 bytes.
+TEST_F(UninstallerTail, AFolderAtTheLongestPathStillGetsTheUninstaller) {
+    std::string folder = "C:\\Program Files\\";
+    folder += std::string(MAX_PATH - 1 - folder.size() - strlen("\\unwise.exe"), 'd') + "\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_EQ(CreateUninstallerFile(app, folder.c_str()), 1);
+    const std::string target = folder + "unwise.exe";
+    EXPECT_EQ(target.size(), MAX_PATH - 1u);
+    EXPECT_TRUE(get_file(target).compare(0, Program().size(), Program()) == 0);
+    EXPECT_EQ(get_file(target).back(), '.');
 }
 
 // A picture or icon range that the own file does not hold (wholly or in part) is written with zeros
