@@ -9,9 +9,11 @@
 #endif
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +192,9 @@ public:
     };
     std::map<std::string, Figures> figures;
 
+    // Colours only on a terminal.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
@@ -224,8 +229,8 @@ public:
     BENCHMARK(fn)                                                                                 \
         ->Unit(benchmark::kMillisecond)                                                           \
         ->UseRealTime()                                                                           \
-        ->Iterations(8)                                                                           \
-        ->Repetitions(5)                                                                          \
+        ->Iterations(5)                                                                           \
+        ->Repetitions(9)                                                                          \
         ->ComputeStatistics("min", [](const std::vector<double>& v) { return Min(v); })            \
         ->ReportAggregatesOnly(true)
 
@@ -238,6 +243,13 @@ DIARY_SEARCH(BM_OneDay_Query);
 DIARY_SEARCH(BM_OneDay_Raw);
 
 int main(int argc, char** argv) {
+    // The repetitions of all six run in random order, so a change of the machine's load between them
+    // falls on both sides alike; a flag given on the command line comes later and wins.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     M();  // the file is made before any timing starts
