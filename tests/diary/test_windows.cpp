@@ -220,6 +220,38 @@ TEST_F(DiaryWindows, TabGoesRoundEachPageOfTheBrowseWindow) {
     roundFrom({EditF->PageControl1, EditF->Edit4, EditF->BitBtn11, EditF->DBMemo3, EditF->PageControl1});
 }
 
+// The pictures the build draws come in the sizes the windows are laid out for.
+TEST_F(DiaryWindows, ThePicturesHaveTheirSizes) {
+    struct Size {
+        const char* what;
+        int width, height, expectedWidth, expectedHeight;
+    };
+    const Size sizes[] = {
+        {"log-in picture", LoginF->Image1->Picture->Width(), LoginF->Image1->Picture->Height(), 48, 48},
+        {"main picture", MainF->Image1->Picture->Width(), MainF->Image1->Picture->Height(), 516, 360},
+        {"about picture", AboutF->Image1->Picture->Width(), AboutF->Image1->Picture->Height(), 273, 400},
+        {"new-entry glyphs", MainF->SpeedButton1->Glyph->GetWidth(), MainF->SpeedButton1->Glyph->GetHeight(), 32, 16},
+        {"browse glyph", MainF->SpeedButton2->Glyph->GetWidth(), MainF->SpeedButton2->Glyph->GetHeight(), 16, 16},
+        {"password glyph", MainF->SpeedButton5->Glyph->GetWidth(), MainF->SpeedButton5->Glyph->GetHeight(), 16, 16},
+        {"about glyph", MainF->SpeedButton7->Glyph->GetWidth(), MainF->SpeedButton7->Glyph->GetHeight(), 16, 16},
+        {"exit glyph", MainF->SpeedButton8->Glyph->GetWidth(), MainF->SpeedButton8->Glyph->GetHeight(), 16, 16},
+        {"save glyph", NewF->SpeedButton1->Glyph->GetWidth(), NewF->SpeedButton1->Glyph->GetHeight(), 16, 16},
+        {"close glyph", NewF->SpeedButton3->Glyph->GetWidth(), NewF->SpeedButton3->Glyph->GetHeight(), 16, 16},
+        {"search glyph", EditF->BitBtn11->Glyph->GetWidth(), EditF->BitBtn11->Glyph->GetHeight(), 16, 16},
+    };
+    for (const Size& s : sizes) {
+        EXPECT_EQ(s.width, s.expectedWidth) << s.what;
+        EXPECT_EQ(s.height, s.expectedHeight) << s.what;
+    }
+    EXPECT_EQ(MainF->SpeedButton1->NumGlyphs, 2);
+    EXPECT_EQ(NewF->ImageList1->Count(), 23);
+    // The log-in picture is transparent: its background colour never reaches the window.
+    LoginF->Show();
+    Pump();
+    const gdi::Surface shot = ut::WindowImage(LoginF->Handle());
+    for (uint32_t px : shot.pixels) ASSERT_NE(px & 0xFFFFFFu, 0xFF00FFu);
+}
+
 // A password change for an account that is no longer in Admin writes nothing and says so in the
 // error display, without "修改成功"; the fields keep their text.
 TEST_F(DiaryWindows, APasswordChangeForAGoneAccountWritesNothing) {
