@@ -122,7 +122,7 @@ timer 3000
 exit 3
 EOF
 # A fixed day, so the searches know where to look (the year selectors offer 2000 to 2010).
-if WIN_NOW='2004-08-05 09:30:00' WIN_SCRIPT="$work/steps.txt" "$exe" > "$work/out" 2>&1; then
+if WIN_BACKEND=headless WIN_NOW='2004-08-05 09:30:00' WIN_SCRIPT="$work/steps.txt" "$exe" > "$work/out" 2>&1; then
   echo "diary: logged in, wrote an entry and found it by its day, its month and a keyword"
   echo "diary: pictures of its windows in $shots"
 else
