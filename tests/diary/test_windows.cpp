@@ -220,8 +220,9 @@ TEST_F(DiaryWindows, TabGoesRoundEachPageOfTheBrowseWindow) {
     roundFrom({EditF->PageControl1, EditF->Edit4, EditF->BitBtn11, EditF->DBMemo3, EditF->PageControl1});
 }
 
-// The pictures the build draws come in the sizes the windows are laid out for.
-TEST_F(DiaryWindows, ThePicturesHaveTheirSizes) {
+// The pictures the build draws come in the sizes the windows are laid out for, the log-in picture
+// shows without its background, and the about box paints its face with its shape alone.
+TEST_F(DiaryWindows, PicturesAndFacesAreAsLaidOut) {
     struct Size {
         const char* what;
         int width, height, expectedWidth, expectedHeight;
@@ -245,6 +246,12 @@ TEST_F(DiaryWindows, ThePicturesHaveTheirSizes) {
     }
     EXPECT_EQ(MainF->SpeedButton1->NumGlyphs, 2);
     EXPECT_EQ(NewF->ImageList1->Count(), 23);
+    // The about box never fills its background: its erase handler clears its brush, and its face is
+    // the cream shape.
+    AboutF->Show();
+    Pump();
+    EXPECT_EQ(AboutF->Brush->Style(), bsClear);
+    EXPECT_EQ(ut::WindowImage(AboutF->Handle()).pixels[size_t(5) * 263 + 5] & 0xFFFFFFu, 0xFFFBF0u);
     // The log-in picture is transparent: its background colour never reaches the window.
     LoginF->Show();
     Pump();
