@@ -17,6 +17,8 @@
 #include "picture_files.h"
 #include "scoped_root.h"
 #include "scramble.h"
+#include "setuphelpers.h"
+#include "shlobj.h"
 #include "win_files.h"
 #include "winreg.h"
 
@@ -336,6 +338,24 @@ TEST_F(SetupProgram, APackageWithoutFilesStillWritesTheUninstallerAndTheRegistry
     EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, "Software\\Empty", "Install_Path"), kFolder);
     EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, "Software\\Empty", "Company"), "<no value>");
     EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, "Software\\Empty", "Other"), "kept") << "the key is reused";
+}
+
+// A folder that cannot be made (its parent is a file): every step that writes into it fails, each
+// failure the run reports shows its box, and setup still ends normally.
+TEST_F(SetupProgram, AFolderThatCannotBeMadeShowsTheFailuresAndEnds) {
+    ASSERT_TRUE(Pack(Manifest(FileSection(Source("a.txt", "a"), "a.txt", {{"shortcuts", "1"}}),
+                              "[registry]\nsoftware-key = Unmade\n")));
+    const Outcome r = RunSetup(std::string("wait ") + kTitle +
+                               "\nclick 12324\nclick 1001\nclick 12324\nclick 1000\nkey Ctrl+A\n"
+                               "type C:\\dl\\setup.exe\\sub\nclick 12324\n"
+                               "expect-box 创建 unwise.exe 失败!\nanswer 确定\n"
+                               "expect-text 1022 安装完成\nclick 1003\nclick 12325\n"
+                               "expect-box 创建 setup.log 文件失败!\nanswer 确定\nwait-gone " + kTitle + "\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
+    EXPECT_FALSE(exists(std::string(GetSpecialFolder(CSIDL_DESKTOPDIRECTORY)) + "a.lnk")) << "no shortcut without the log";
+    EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, "Software\\Unmade", "Install_Path"), "C:\\dl\\setup.exe\\sub\\");
+    for (const std::string& name : FolderNames("C:\\dl\\")) EXPECT_EQ(name, "setup.exe");
 }
 
 // Next and Back as a person uses them: Next waits for the agreement, the destination page offers
