@@ -80,6 +80,9 @@ TEST_F(UninstallRun, RemovesTheWholeInstallationAndOffersFinish) {
             EXPECT_EQ(TextOf(1000), A936("如果取消卸载，请按[取消]退出"));
             EXPECT_EQ(TextOf(IDOK), A936("卸载"));
             EXPECT_FALSE(IsWindowVisible(Item(1004))) << "the animation shows only while the run goes";
+            // Without an icon in the tail the window takes the program's icon group 128.
+            EXPECT_NE(SendMessageA(Dlg(), WM_GETICON, ICON_BIG, 0), 0);
+            EXPECT_NE(SendMessageA(Dlg(), WM_GETICON, ICON_SMALL, 0), 0);
             okBefore = ClientRectOf(IDOK);
             started = GetTickCount();
             Press(IDOK);

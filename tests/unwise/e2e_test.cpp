@@ -201,6 +201,58 @@ TEST_F(InstallThenUninstall, NothingSetupMadeIsLeftButTheRunningCopy) {
     EXPECT_EQ(Registry(), registryBefore);
 }
 
+// Small packages whose setup.log takes the forms the uninstaller must read: every list empty; two
+// entries with one link name (the path logged twice); the program group declined (no Programs line,
+// no unwise.lnk). Each log byte for byte, then the uninstall leaves the machine as it was.
+TEST_F(InstallThenUninstall, EveryFormOfTheLogIsReadBack) {
+    const std::string group = static_cast<LPCSTR>(GetSpecialFolder(CSIDL_PROGRAMS)) + kTitle + "\\";
+    const std::string desktop = static_cast<LPCSTR>(GetSpecialFolder(CSIDL_DESKTOPDIRECTORY));
+    const struct Case {
+        const char* name;
+        std::string files;     // [file] sections
+        std::string finish;    // script lines on the finish page before Finish
+        std::string log;
+        bool unwiseLink;
+    } cases[] = {
+        {"nothing at all", "", "", "[FILELIST]\r\r\n\r\r\n[TYPELIST]\r\r\n\r\r\n[SHORTCUTLIST]\r\r\n", false},
+        {"one link name for two files",
+         "[file]\nsource = " + Source("a.exe", "exe") + "\nname = a.exe\nshortcuts = 5\n[file]\nsource = " +
+             Source("a.dll", "dll") + "\nname = a.dll\nshortcuts = 4\n",
+         "click 1003\n",
+         Log({kFolder + "a.exe", kFolder + "a.dll"}, {}, {desktop + "a.lnk", group + "a.lnk", group + "a.lnk"}), true},
+        {"program group declined",
+         "[file]\nsource = " + Source("a.exe", "exe") + "\nname = a.exe\nshortcuts = 5\n", "click 1003\nclick 1004\n",
+         Log({kFolder + "a.exe"}, {}, {desktop + "a.lnk"}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string manifest =
+            "[page1]\ntext1 = 欢迎\n[page2]\ntext1 = 许可协议\nagreement = 条款一\n[page3]\ntext1 = 目录\n"
+            "[page4]\ntext1 = 正在安装\n[page5]\ntext1 = 安装完成\n[general]\ntitle = 测试软件\n" + c.files;
+        std::ofstream(src_ + "/setup.ini") << manifest;
+        ASSERT_EQ(std::system((std::string("'") + PACK_TOOL + "' setup --manifest '" + src_ + "/setup.ini' --image '" +
+                               SETUP_PROGRAM + "' --output '" + root.host("C:\\dl\\setup.exe") + "' 2>&1").c_str()),
+                  0);
+        const auto machineBefore = Machine();
+        const std::string registryBefore = Registry();
+        const Outcome setup = Run("C:\\dl\\setup.exe", "",
+                                  "wait 测试软件\nclick 12324\nclick 1001\nclick 12324\nclick 12324\nexpect-text 1022 安装完成\n" +
+                                      c.finish + "click 12325\nwait-gone 测试软件\n");
+        ASSERT_EQ(setup.first, 0) << setup.output;
+        EXPECT_EQ(get_file(kFolder + "setup.log"), c.log);
+        EXPECT_EQ(exists(group + "unwise.lnk"), c.unwiseLink);
+
+        const Outcome r = Run(kFolder + "unwise.exe", "",
+                              "wait 测试软件\nclick 1\nexpect-text 1001 卸载完成,请单击 [完成] 退出.\nclick 1\nwait-gone 测试软件\n");
+        EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
+        auto machineAfter = Machine();
+        machineAfter.erase("WINDOWS/Temp/glb1a2b.exe");
+        EXPECT_EQ(machineAfter, machineBefore);
+        EXPECT_EQ(Registry(), registryBefore);
+        DeleteFileA(kCopy.c_str());
+    }
+}
+
 // A file the user added to the installation folder: listed, then deleted with the folder by
 // "全部删除".
 TEST_F(InstallThenUninstall, AFileTheUserAddedIsListedAndDeletedWhenAsked) {
