@@ -70,6 +70,8 @@ std::string AskPassword(const std::string& user) {
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     std::string cmd = argv[1];
+    bool known = (cmd == "create" && (argc == 3 || argc == 4)) || ((cmd == "adduser" || cmd == "passwd") && argc == 4);
+    if (!known) return Usage();
     std::string path = DbMakerHostPath(argv[2]);
     if (path.empty()) {
         std::fprintf(stderr, "dbmaker: the drive of %s does not exist\n", argv[2]);
@@ -83,17 +85,15 @@ int main(int argc, char** argv) {
                          "program knows; set DIARY_DB_PASSWORD or an owner-only key file (DIARY_DB_PASSWORD_FILE, "
                          "~/.config/diary/db-password)\n");
         const AnsiString& key = setting.password;
-        if (cmd == "create" && (argc == 3 || argc == 4)) {
+        if (cmd == "create") {
             if (argc == 4)
                 CreateDiaryDatabase(path, key, argv[3], AskPassword(argv[3]));
             else
                 CreateDiaryDatabase(path, key);
-        } else if (cmd == "adduser" && argc == 4) {
+        } else if (cmd == "adduser") {
             AddDiaryAccount(path, key, argv[3], AskPassword(argv[3]));
-        } else if (cmd == "passwd" && argc == 4) {
-            SetDiaryPassword(path, key, argv[3], AskPassword(argv[3]));
         } else {
-            return Usage();
+            SetDiaryPassword(path, key, argv[3], AskPassword(argv[3]));
         }
     } catch (const Exception& e) {  // the settings' errors, in the diary's code page
         std::fprintf(stderr, "dbmaker: %s\n", cp936_to_utf8(e.Message.view()).c_str());
