@@ -20,7 +20,7 @@ bool within_limits(const regstore::Tree& tree) {
         stack.pop_back();
         if (depth > regstore::kMaxDepth || (depth && (k->name.empty() || k->name.size() > regstore::kMaxKeyName)))
             return false;
-        for (const regstore::Value& v : k->values)
+        for (const regstore::Value& v : k->values())
             if (v.name.size() > regstore::kMaxValueName) return false;
         for (const auto& s : k->subs) stack.emplace_back(s.get(), depth + 1);
     }

@@ -202,12 +202,7 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
     if (name.size() > regstore::kMaxValueName) return ERROR_INVALID_PARAMETER;
     std::string data = cbData ? std::string((const char*)lpData, cbData) : std::string();
     return with_key(hKey, KEY_SET_VALUE, true, [&](Tree&, Key& k, bool& changed) -> LONG {
-        if (Value* v = k.find_value(name)) {
-            v->type = dwType;
-            v->data = data;
-        } else {
-            k.values.push_back(Value{name, dwType, data});
-        }
+        k.put_value(Value{name, dwType, data});
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -226,14 +221,9 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LP
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     std::string name = lpValueName ? lpValueName : "";
     return with_key(hKey, KEY_SET_VALUE, true, [&](Tree&, Key& k, bool& changed) -> LONG {
-        for (size_t i = 0; i < k.values.size(); ++i) {
-            if (regstore::compare_names(k.values[i].name, name) == 0) {
-                k.values.erase(k.values.begin() + (ptrdiff_t)i);
-                changed = true;
-                return ERROR_SUCCESS;
-            }
-        }
-        return ERROR_FILE_NOT_FOUND;
+        if (!k.erase_value(name)) return ERROR_FILE_NOT_FOUND;
+        changed = true;
+        return ERROR_SUCCESS;
     });
 }
 
@@ -296,8 +286,8 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
     if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
     return with_key(hKey, KEY_QUERY_VALUE, false, [&](Tree&, Key& k, bool&) -> LONG {
-        if (dwIndex >= k.values.size()) return ERROR_NO_MORE_ITEMS;
-        const Value& v = k.values[dwIndex];
+        if (dwIndex >= k.values().size()) return ERROR_NO_MORE_ITEMS;
+        const Value& v = k.values()[dwIndex];
         if (*lpcchValueName < v.name.size() + 1) return ERROR_MORE_DATA;
         copy_name(lpValueName, v.name);
         *lpcchValueName = (DWORD)v.name.size();
@@ -319,9 +309,9 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPD
             *lpcbMaxSubKeyLen = (DWORD)m;
         }
         if (lpcbMaxClassLen) *lpcbMaxClassLen = 0;
-        if (lpcValues) *lpcValues = (DWORD)k.values.size();
+        if (lpcValues) *lpcValues = (DWORD)k.values().size();
         size_t mn = 0, md = 0;
-        for (const Value& v : k.values) {
+        for (const Value& v : k.values()) {
             mn = std::max(mn, v.name.size());
             md = std::max(md, v.data.size());
         }

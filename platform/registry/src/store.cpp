@@ -274,7 +274,7 @@ void write_tree(std::string& out, const Key& root, const char* root_name) {
         out += "] #";
         out += std::to_string(k.id);
         out += '\n';
-        for (const Value& v : k.values) write_value(out, v);
+        for (const Value& v : k.values()) write_value(out, v);
         stack.push_back(Frame{&k, 0, path.size()});
     };
     enter(root);
@@ -438,40 +438,6 @@ void for_each_key(Tree& tree, Fn fn) {
     }
 }
 
-// A value named twice in a key (a file edited by hand) keeps its first place and its last data.
-void merge_repeated_values(Key& k) {
-    if (k.values.size() < 2) return;
-    if (k.values.size() <= 16) {
-        // Few values: compare each with those before it.
-        size_t kept = 0;
-        for (size_t i = 0; i < k.values.size(); ++i) {
-            size_t j = 0;
-            while (j < kept && compare_names(k.values[j].name, k.values[i].name) != 0) ++j;
-            if (j < kept) {
-                k.values[j] = std::move(k.values[i]);
-            } else {
-                if (kept != i) k.values[kept] = std::move(k.values[i]);
-                ++kept;
-            }
-        }
-        k.values.resize(kept);
-        return;
-    }
-    std::unordered_map<std::string, size_t> first;
-    first.reserve(k.values.size());
-    size_t kept = 0;
-    for (size_t i = 0; i < k.values.size(); ++i) {
-        auto [it, fresh] = first.emplace(fold(k.values[i].name), kept);
-        if (fresh) {
-            if (kept != i) k.values[kept] = std::move(k.values[i]);
-            ++kept;
-        } else {
-            k.values[it->second] = std::move(k.values[i]);
-        }
-    }
-    k.values.resize(kept);
-}
-
 }  // namespace
 
 const char* root_name(int root) { return root >= 0 && root < kRootCount ? kRootNames[root] : ""; }
@@ -561,10 +527,57 @@ Key* Key::find(std::string_view sub) const {
     return nullptr;
 }
 
+namespace {
+
+// A key of more values than this keeps an index of their names.
+constexpr size_t kIndexFrom = 16;
+
+}  // namespace
+
+size_t Key::index_of(std::string_view value_name) {
+    if (values_.size() <= kIndexFrom) {
+        for (size_t i = 0; i < values_.size(); ++i)
+            if (compare_names(values_[i].name, value_name) == 0) return i;
+        return values_.size();
+    }
+    if (index_.empty()) {
+        index_.reserve(values_.size());
+        for (size_t i = 0; i < values_.size(); ++i) index_.emplace(fold(values_[i].name), i);
+    }
+    auto it = index_.find(fold(value_name));
+    return it == index_.end() ? values_.size() : it->second;
+}
+
 Value* Key::find_value(std::string_view value_name) {
-    for (Value& v : values)
-        if (compare_names(v.name, value_name) == 0) return &v;
-    return nullptr;
+    size_t i = index_of(value_name);
+    return i < values_.size() ? &values_[i] : nullptr;
+}
+
+void Key::put_value(Value v, bool respell) {
+    size_t i = index_of(v.name);
+    if (i < values_.size()) {
+        Value& old = values_[i];
+        if (respell) old.name = std::move(v.name);
+        old.type = v.type;
+        old.data = std::move(v.data);
+        return;
+    }
+    if (!index_.empty()) index_.emplace(fold(v.name), values_.size());
+    values_.push_back(std::move(v));
+}
+
+bool Key::erase_value(std::string_view value_name) {
+    size_t i = index_of(value_name);
+    if (i == values_.size()) return false;
+    values_.erase(values_.begin() + (ptrdiff_t)i);
+    if (values_.size() <= kIndexFrom) {
+        index_.clear();
+    } else if (!index_.empty()) {
+        index_.erase(fold(value_name));
+        for (auto& [name, at] : index_)
+            if (at > i) --at;
+    }
+    return true;
 }
 
 std::string serialize(const Tree& tree) {
@@ -612,14 +625,12 @@ bool parse(std::string_view text, Tree& tree) {
         }
         Value v;
         if (!parse_value(line, v) || v.name.size() > kMaxValueName) return false;
-        cur->values.push_back(std::move(v));
+        // A value named twice in a key (a file edited by hand) keeps its first place and its last data.
+        cur->put_value(std::move(v), true);
     }
     if (!ended) return false;
     uint64_t m = 0;
-    for_each_key(tree, [&](Key& k) {
-        m = std::max(m, k.id);
-        merge_repeated_values(k);
-    });
+    for_each_key(tree, [&](Key& k) { m = std::max(m, k.id); });
     tree.next_id = std::max(next, m + 1);
     for_each_key(tree, [&](Key& k) {
         if (!k.id) k.id = tree.take_id();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "wintypes.h"
@@ -30,13 +31,26 @@ struct Key {
 
     std::string name;
     uint64_t id = 0;                         // never reused, so a stale handle can tell
-    std::vector<Value> values;               // in the order they were made
     std::vector<std::unique_ptr<Key>> subs;  // sorted by name, letter case ignored
 
     Key* find(std::string_view sub) const;
-    Value* find_value(std::string_view value_name);
     // Index of the sub-key, or of the place where it would go.
     size_t lower_bound(std::string_view sub) const;
+
+    // The values, in the order they were made.
+    const std::vector<Value>& values() const { return values_; }
+    Value* find_value(std::string_view value_name);
+    // Gives the value of that name (letter case ignored) the type and data of v, or adds v at the end.
+    // With respell, a value that is there also takes the spelling of v's name.
+    void put_value(Value v, bool respell = false);
+    // Removes the value of that name; false when there is none.
+    bool erase_value(std::string_view value_name);
+
+private:
+    std::vector<Value> values_;
+    // For a key of many values: folded name -> index in values_. Empty while the key has few.
+    std::unordered_map<std::string, size_t> index_;
+    size_t index_of(std::string_view value_name);  // values_.size() when there is none
 };
 
 constexpr int kRootCount = 5;

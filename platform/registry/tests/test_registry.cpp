@@ -1,12 +1,15 @@
 // Registry functions: key trees, names, values, deletion and enumeration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cp936.h"
 #include "scoped_root.h"
+#include "store.h"
 #include "winreg.h"
 
 namespace {
@@ -131,6 +134,65 @@ TEST_F(Registry, ValuesAreCaseInsensitiveAndReplaced) {
     LONG rc;
     get_sz(k, "Missing", &rc);
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, rc);
+    RegCloseKey(k);
+}
+
+TEST_F(Registry, AKeyOfManyValuesKeepsEveryNameThroughChangesAndDeletions) {
+    // The key's values against a list of what they should be, in order, after each step; names are
+    // looked up in other letter case.
+    HKEY k = create(HKEY_CURRENT_USER, "Software\\Many");
+    std::vector<std::pair<std::string, std::string>> model;
+    std::vector<std::string> gone;
+    auto upper = [](std::string n) {
+        for (char& c : n) c = (char)std::toupper((unsigned char)c);
+        return n;
+    };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (size_t i = 0; i <= model.size(); ++i) {
+            char name[64];
+            DWORD cch = sizeof name;
+            LONG rc = RegEnumValueA(k, (DWORD)i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+            if (i == model.size()) {
+                EXPECT_EQ(ERROR_NO_MORE_ITEMS, rc);
+                break;
+            }
+            ASSERT_EQ(ERROR_SUCCESS, rc) << i;
+            EXPECT_EQ(model[i].first, name) << i;
+            EXPECT_EQ(model[i].second, get_sz(k, upper(model[i].first).c_str())) << model[i].first;
+        }
+        for (const std::string& n : gone) {
+            LONG rc;
+            get_sz(k, n.c_str(), &rc);
+            EXPECT_EQ(ERROR_FILE_NOT_FOUND, rc) << n;
+        }
+    };
+    auto erase = [&](std::string n) {
+        EXPECT_EQ(ERROR_SUCCESS, RegDeleteValueA(k, upper(n).c_str())) << n;
+        for (size_t i = 0; i < model.size(); ++i)
+            if (model[i].first == n) model.erase(model.begin() + (ptrdiff_t)i);
+        gone.push_back(n);
+    };
+
+    for (int i = 0; i < 40; ++i) {
+        std::string n = "v" + std::to_string(i);
+        ASSERT_EQ(ERROR_SUCCESS, set_sz(k, n.c_str(), "d" + std::to_string(i)));
+        model.emplace_back(n, "d" + std::to_string(i));
+    }
+    check("made");
+    ASSERT_EQ(ERROR_SUCCESS, set_sz(k, "V5", "again"));
+    model[5].second = "again";
+    for (const char* n : {"v0", "v20", "v39", "v10"}) erase(n);
+    ASSERT_EQ(ERROR_SUCCESS, set_sz(k, "new", "n"));
+    model.emplace_back("new", "n");
+    check("after changes and deletions");
+    regstore::drop_cache();
+    check("read again from the file");
+    while (model.size() > 10) erase(model[model.size() / 2].first);
+    ASSERT_EQ(ERROR_SUCCESS, set_sz(k, "V0", "back"));
+    model.emplace_back("V0", "back");
+    gone.erase(std::find(gone.begin(), gone.end(), "v0"));
+    check("down to a few");
     RegCloseKey(k);
 }
 
