@@ -80,6 +80,8 @@ public:
     TNotifyEvent OnDeactivate;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    // Run by the application: OnCreate when CreateForm has made the form, OnDestroy before it frees
+    // the form (at the end, or after Release), while the whole form still exists.
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
 

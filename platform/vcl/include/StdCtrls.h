@@ -71,6 +71,7 @@ protected:
     virtual bool MultiLine() const { return false; }
     // A data-aware edit may refuse a change before it reaches the control; true lets it through.
     virtual bool CanChange() { return true; }
+    void ApplyBorder();
     char passwordChar_ = 0;
     bool readOnly_ = false;
     int maxLength_ = 0;

@@ -15,6 +15,7 @@ TApplication* Application = nullptr;
 namespace {
 TScreen g_screen;
 std::vector<TCustomForm*> g_released;
+void FreeForm(TComponent* c);
 }  // namespace
 TScreen* Screen = &g_screen;
 
@@ -45,12 +46,6 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TCustomForm::~TCustomForm() {
-    if (OnDestroy) {
-        try {
-            OnDestroy(this);
-        } catch (...) {
-        }
-    }
     auto& v = AllForms();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     g_released.erase(std::remove(g_released.begin(), g_released.end(), this), g_released.end());
@@ -275,6 +270,10 @@ bool TCustomForm::PreviewKey(const MSG& m) {
     TControl* focused = TControl::FromHandle(m.hwnd);
     if (!focused && m.hwnd) focused = TControl::FromHandle(::GetParent(m.hwnd));  // a combo box's edit
     auto* fw = dynamic_cast<TWinControl*>(focused);
+    if (auto* combo = dynamic_cast<TComboBox*>(focused))
+        if (combo->HandleAllocated() && SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0) &&
+            (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB))
+            return false;
     if (vk == VK_TAB && !shift.Contains(ssAlt)) {
         if (shift.Contains(ssCtrl)) {
             for (TControl* c = focused; c; c = c->GetParent())
@@ -435,7 +434,7 @@ TApplication::TApplication() : TComponent(nullptr) {
 TApplication::~TApplication() {
     CancelHint();
     // forms and modules go in reverse order of creation (the owner's rule)
-    while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+    while (ComponentCount() > 0) FreeForm(Components(ComponentCount() - 1));
     if (g_hint && IsWindow(g_hint)) DestroyWindow(g_hint);
     g_hint = nullptr;
     g_hot = nullptr;
@@ -451,9 +450,26 @@ AnsiString TApplication::ExeName() const {
 }
 
 void TApplication::FormCreated(TComponent* c) {
-    if (auto* f = dynamic_cast<TCustomForm*>(c))
+    if (auto* f = dynamic_cast<TCustomForm*>(c)) {
         if (!mainForm_) mainForm_ = f;
+        if (f->OnCreate) f->OnCreate(f);
+    }
 }
+
+namespace {
+// Frees a form after its OnDestroy (the form is still whole while it runs).
+void FreeForm(TComponent* c) {
+    if (auto* f = dynamic_cast<TCustomForm*>(c))
+        if (f->OnDestroy) {
+            try {
+                f->OnDestroy(f);
+            } catch (...) {
+                if (Application) Application->HandleException(f);
+            }
+        }
+    delete c;
+}
+}  // namespace
 
 int TApplication::Run() {
     running_ = true;
@@ -558,7 +574,7 @@ void TApplication::UpdateActions() {
 void TApplication::FreeReleased() {
     std::vector<TCustomForm*> list;
     list.swap(g_released);
-    for (TCustomForm* f : list) delete f;
+    for (TCustomForm* f : list) FreeForm(f);
 }
 
 void TApplication::Idle() {
@@ -585,7 +601,19 @@ void TApplication::CancelHint() {
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) {
     HWND owner = GetActiveWindow();
-    return MessageBoxExA(owner, text.c_str(), caption.c_str(), flags, vcl::kBoxLanguage);
+    // the box is modal to the whole application: every other shown form is disabled while it is up
+    std::vector<HWND> disabled;
+    for (TCustomForm* f : AllForms()) {
+        HWND h = f->Handle();
+        if (h && h != owner && IsWindowVisible(h) && IsWindowEnabled(h)) {
+            EnableWindow(h, FALSE);
+            disabled.push_back(h);
+        }
+    }
+    int r = MessageBoxExA(owner, text.c_str(), caption.c_str(), flags, vcl::kBoxLanguage);
+    for (HWND h : disabled)
+        if (IsWindow(h)) EnableWindow(h, TRUE);
+    return r;
 }
 
 void TApplication::ShowException(const Exception& e) {

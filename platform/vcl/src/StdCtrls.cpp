@@ -38,13 +38,6 @@ void TCustomEdit::HandleCreated() {
     }
 }
 
-namespace {
-void Recreate(TControl* c, const AnsiString& text) {
-    (void)text;
-    c->Invalidate();
-}
-}  // namespace
-
 AnsiString TCustomEdit::GetText() const {
     if (hwnd_) return AnsiString(user_testing::Text(hwnd_));
     return text_;
@@ -68,7 +61,7 @@ void TCustomEdit::SetPasswordChar(const char& c) {
         SendMessageA(hwnd_, EM_SETPASSWORDCHAR, WPARAM(static_cast<unsigned char>(c)), 0);
         LONG st = GetWindowLongA(hwnd_, GWL_STYLE);
         SetWindowLongA(hwnd_, GWL_STYLE, c ? (st | ES_PASSWORD) : (st & ~LONG(ES_PASSWORD)));
-        Recreate(this, GetText());
+        InvalidateRect(hwnd_, nullptr, TRUE);
     }
 }
 
@@ -84,20 +77,27 @@ void TCustomEdit::SetMaxLength(const int& v) {
 
 void TCustomEdit::SetBorderStyle(const TBorderStyle& v) {
     borderStyle_ = v;
-    if (!hwnd_) return;
-    AnsiString t = GetText();
-    DestroyHandle();
-    text_ = t;
-    CreateHandle();
+    ApplyBorder();
 }
 
 void TCustomEdit::SetBevelKind(const TBevelKind& v) {
     bevelKind_ = v;
+    ApplyBorder();
+}
+
+// The frame follows BorderStyle and BevelKind in place: the window keeps its text, focus and place.
+void TCustomEdit::ApplyBorder() {
     if (!hwnd_) return;
-    AnsiString t = GetText();
-    DestroyHandle();
-    text_ = t;
-    CreateHandle();
+    TCreateParams p;
+    CreateParams(p);
+    LONG st = GetWindowLongA(hwnd_, GWL_STYLE);
+    st = (st & ~LONG(WS_BORDER)) | LONG(p.Style & WS_BORDER);
+    LONG ex = GetWindowLongA(hwnd_, GWL_EXSTYLE);
+    ex = (ex & ~LONG(WS_EX_CLIENTEDGE)) | LONG(p.ExStyle & WS_EX_CLIENTEDGE);
+    SetWindowLongA(hwnd_, GWL_STYLE, st);
+    SetWindowLongA(hwnd_, GWL_EXSTYLE, ex);
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 int TCustomEdit::GetSelStart() const {

@@ -440,3 +440,30 @@ TEST_F(VclTest, HoveringAButtonWithShowHintShowsItsHint) {
     Pump();
     EXPECT_EQ(app_->HintWindow(), nullptr);
 }
+
+TEST_F(VclTest, EnterInADroppedComboChoosesInsteadOfClickingTheDefaultButton) {
+    TForm* f = MakeForm(app_, "Drop");
+    auto* month = new TComboBox(f);
+    month->Parent = f;
+    month->SetBounds(4, 88, 66, 20);
+    for (int m = 1; m <= 12; ++m) month->Items->Add(IntToStr(m));
+    auto* ok = new TButton(f);
+    ok->Parent = f;
+    ok->SetBounds(100, 88, 75, 25);
+    ok->Default = true;
+    int clicks = 0;
+    ok->OnClick = [&](TObject*) { ++clicks; };
+    f->Show();
+    Pump();
+    month->SetFocus();
+    ut::PressKeyName("F4");
+    ut::PressKeyName("Down");
+    ut::PressKeyName("Down");
+    ut::PressKeyName("Enter");
+    Pump();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(month->Text(), "2");
+    ut::PressKeyName("Enter");  // closed again: the default button
+    Pump();
+    EXPECT_EQ(clicks, 1);
+}

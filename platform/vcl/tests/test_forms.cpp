@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "fixture.h"
+#include "gdi_surface.h"
 
 TEST_F(VclTest, FormIsMadeHiddenAtItsPlaceWithTheClientAreaAsGiven) {
     TForm* f = MakeForm(app_, "Layout", 241, 113);
@@ -257,4 +258,82 @@ TEST_F(VclTest, ClockAndFormatsFollowTheTestClockThroughMidnight) {
     ut::AdvanceClock(13 * 3600 * 1000);
     EXPECT_EQ(TimeToStr(Now()), "01:00:00 PM");
     FormatSettings().LongTimeFormat = "H:mm:ss";
+}
+
+TEST_F(VclTest, ABoxDisablesEveryOtherFormWhileTimersKeepFiring) {
+    TForm* a = MakeForm(app_, "FormA");
+    TForm* b = MakeForm(app_, "FormB");
+    b->Left = 500;
+    auto* t = new TTimer(b);
+    int ticks = 0;
+    t->OnTimer = [&](TObject*) { ++ticks; };
+    b->Show();
+    a->Show();
+    Pump();
+    bool aDisabled = false, bDisabled = false;
+    int ticksInBox = 0;
+    ut::WhenIdle([&] {
+        aDisabled = !IsWindowEnabled(a->Handle());
+        bDisabled = !IsWindowEnabled(b->Handle());
+        ut::AdvanceClock(1000);
+    });
+    ut::WhenIdle([&] {
+        ticksInBox = ticks;
+        ut::Answer("OK");
+    });
+    ShowMessage("wait");
+    EXPECT_TRUE(aDisabled);
+    EXPECT_TRUE(bDisabled);
+    EXPECT_EQ(ticksInBox, 1);
+    EXPECT_TRUE(IsWindowEnabled(a->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(b->Handle()));
+}
+
+TEST_F(VclTest, OnCreateAndOnDestroyRunWhileTheWholeFormExists) {
+    struct Made : TForm {
+        explicit Made(TComponent* o) : TForm(o) {
+            Edit = new TEdit(this);
+            Edit->Parent = this;
+            Edit->Text = "kept";
+            OnCreate = [this](TObject*) { log += "create "; };
+            OnDestroy = [this](TObject*) { log += "destroy:" + Edit->Text().str(); };
+        }
+        TEdit* Edit;
+        std::string& log = Made::Log();
+        static std::string& Log() {
+            static std::string s;
+            return s;
+        }
+    };
+    Made::Log().clear();
+    Made* f = nullptr;
+    app_->CreateForm(&f);
+    EXPECT_EQ(Made::Log(), "create ");
+    delete app_;
+    app_ = new TApplication;
+    EXPECT_EQ(Made::Log(), "create destroy:kept");
+}
+
+TEST_F(VclTest, AClearBrushLetsTheBackgroundErasePaintNothing) {
+    struct Skips : TForm {
+        explicit Skips(TComponent* o) : TForm(o) {}
+        void WndProc(TMessage& m) override {
+            if (m.Msg == WM_ERASEBKGND) {
+                Brush->Style = bsClear;  // then the default handling, which paints nothing
+            }
+            TForm::WndProc(m);
+        }
+    };
+    auto* plain = MakeForm(app_, "Plain", 50, 50);
+    auto* skips = new Skips(app_);
+    skips->Caption = "Skips";
+    skips->SetBounds(300, 100, 60, 60);
+    for (TForm* f : {plain, static_cast<TForm*>(skips)}) {
+        f->Color = clRed;
+        f->Show();
+    }
+    Pump();
+    gdi::Surface p = ut::WindowImage(plain->Handle()), s = ut::WindowImage(skips->Handle());
+    EXPECT_EQ(p.pixels[size_t(p.height / 2) * size_t(p.width) + size_t(p.width / 2)], 0xFF0000u);
+    EXPECT_NE(s.pixels[size_t(s.height / 2) * size_t(s.width) + size_t(s.width / 2)], 0xFF0000u);
 }
