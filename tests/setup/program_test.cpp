@@ -272,7 +272,8 @@ TEST_F(SetupProgram, CopyModesDecideOverExistingTargets) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(get_file(kFolder + c.name), std::string(c.replaced ? "new " : "old ") + c.name);
         EXPECT_EQ(log.find(kFolder + c.name + "\r\r\n") != std::string::npos, c.replaced);
-    }    // No key name in the package: nothing under HKEY_CURRENT_USER\Software.
+    }
+    // No key name in the package: nothing under HKEY_CURRENT_USER\Software.
     HKEY software = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &software) == ERROR_SUCCESS) {
         char name[64];
