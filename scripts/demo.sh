@@ -1,27 +1,64 @@
 #!/usr/bin/env bash
-# The main job: sets up the machine root for a first run of the diary (its database with the account
-# "Diary") and packs a sample installation into a KMRW container, then says where everything is.
+# The main job: packs a setup program of the diary, installs it with setup.exe, runs the installed
+# diary, and removes it again with the installed unwise.exe.
+#
+#   bash scripts/demo.sh [BUILD_DIR]
+#
+# With a display (DISPLAY set) every program opens on it for a person to use. Without one, each runs
+# headless from a script that saves pictures of its windows; the script says where they are.
 set -euo pipefail
-build=${1:-build/gcc}
+cd "$(dirname "$0")/.."
+build=${1:-build/run}
 root=${WINROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/winroot}
 export WINROOT=$root
 mkdir -p "$root"
+pictures=$root/demo-pictures
+dbmaker=$build/tools/dbmaker/dbmaker
+on_display=""
+if [ -n "${DISPLAY:-}" ]; then on_display=1; fi
 
-db='C:\Program Files\Diary\DATA\Diary.mdb'
-if [ -e "$root/c/Program Files/Diary/DATA/Diary.mdb" ]; then
-  echo "diary database: already there ($db)"
-elif [ -t 0 ]; then
-  echo "Creating the diary's database $db with the account \"Diary\"."
-  "$build/tools/dbmaker/dbmaker" create "$db" Diary
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== 1. setup: pack the diary into a setup program and install it"
+if [ -n "$on_display" ]; then
+  DEMO_INSTALLED_REPORT=$work/installed bash scripts/demo_setup.sh "$build"
 else
-  echo "Creating the diary's database $db without accounts (no terminal to ask for a password);"
-  echo "add one later with: $build/tools/dbmaker/dbmaker adduser '$db' Diary"
-  "$build/tools/dbmaker/dbmaker" create "$db"
+  DEMO_INSTALLED_REPORT=$work/installed bash scripts/demo_setup.sh "$build" --screenshots "$pictures/setup"
+fi
+if [ ! -s "$work/installed" ]; then
+  echo "the demo stops here: setup did not install the diary"
+  exit 0
+fi
+installed=$(sed -n 1p "$work/installed")
+folder=$(sed -n 2p "$work/installed")
+echo "installed files:"
+(cd "$installed" && find . -type f | sed 's|^\./|  |' | sort)
+
+echo "== 2. diary: its database and a run of the installed copy"
+db="$folder\\DATA\\Diary.mdb"
+if [ -e "$installed/DATA/Diary.mdb" ]; then
+  echo "diary database: already there ($db)"
+elif [ -n "$on_display" ] && [ -t 0 ]; then
+  echo "Creating the diary's database $db with the account \"Diary\"."
+  "$dbmaker" create "$db" Diary
+else
+  "$dbmaker" create "$db"
+  echo "diary database: $db (the scripted run adds its own account)"
+fi
+if [ -n "$on_display" ]; then
+  WIN_BACKEND=x11 DBMAKER=$dbmaker bash scripts/demo_diary.sh "$installed/diary.exe" "$db"
+else
+  DBMAKER=$dbmaker bash scripts/demo_diary.sh "$installed/diary.exe" "$db" "$pictures/diary"
 fi
 
-sample=$(mktemp -d)
-trap 'rm -rf "$sample"' EXIT
-printf 'Sample read-me of the demo installation.\r\n' > "$sample/readme.txt"
-"$build/tools/pack/pack" kmrw --input "$sample/readme.txt" --name readme.txt --output "$root/c/sample.kmrw"
-echo "packed: C:\\sample.kmrw ($(stat -c %s "$root/c/sample.kmrw") bytes)"
+echo "== 3. unwise: remove the installation"
+if [ -f scripts/demo_unwise.sh ]; then
+  if [ -n "$on_display" ]; then
+    bash scripts/demo_unwise.sh "$build" "$installed"
+  else
+    bash scripts/demo_unwise.sh "$build" "$installed" --screenshots "$pictures/unwise"
+  fi
+fi
 echo "machine root: $root (C: is $root/c)"
+[ -n "$on_display" ] || echo "pictures of every window: $pictures"

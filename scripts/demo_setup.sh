@@ -162,6 +162,8 @@ if [ ! -e "$installed/unwise.exe" ] && [ -e "$root/c/Program Files/$title/unwise
 fi
 if [ -e "$installed/unwise.exe" ]; then
   echo "installed: $folder ($installed)"
+  # A caller that goes on with the installed copy learns its host folder here.
+  if [ -n "${DEMO_INSTALLED_REPORT:-}" ]; then printf '%s\n%s\n' "$installed" "$folder" > "$DEMO_INSTALLED_REPORT"; fi
 else
   echo "setup ended without installing"
 fi
