@@ -16,7 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +150,7 @@ int main(int argc, char** argv) {
     printf("%d files, %.0f MiB, in 20 sub-folders\n\n", o.files, bytes / 1048576);
     printf("| run | unwise (uninstall run) | rm -rf | unwise / rm -rf |\n|---|---|---|---|\n");
     double best_unwise = 1e30, best_rm = 1e30;
+    std::vector<double> ratios;
     for (int run = 0; run < o.runs; ++run) {
         // The installation, with its log and uninstaller.
         const std::vector<std::string> names = MakeTree(hostFolder, sizes);
@@ -185,10 +188,15 @@ int main(int argc, char** argv) {
         }
         best_unwise = std::min(best_unwise, unwise);
         best_rm = std::min(best_rm, rm);
+        ratios.push_back(unwise / rm);
         printf("| %d | %.3f s | %.3f s | %.2f |\n", run + 1, unwise, rm, unwise / rm);
     }
-    printf("\nbest: unwise %.3f s, rm -rf %.3f s, ratio %.2f (below 1: unwise is faster)\n", best_unwise, best_rm,
-           best_unwise / best_rm);
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios.size() % 2 ? ratios[ratios.size() / 2]
+                                            : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
+    printf("\nbest: unwise %.3f s, rm -rf %.3f s, ratio %.2f; median of the runs' ratios %.2f (below 1: unwise is "
+           "faster)\n",
+           best_unwise, best_rm, best_unwise / best_rm, median);
     if (own_work) fs::remove_all(o.work);
     return 0;
 }
