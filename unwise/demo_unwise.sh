@@ -2,20 +2,25 @@
 # Runs the uninstaller of the demo that scripts/demo_setup.sh installed, and says what the
 # installation had put on the machine and what the uninstall removed.
 #
-#   bash unwise/demo_unwise.sh [BUILD_DIR] [--screenshots DIR]
+#   bash unwise/demo_unwise.sh [BUILD_DIR] [INSTALLED_FOLDER] [--screenshots DIR]
 #
-# With a display (DISPLAY set) unwise.exe runs on it (WIN_BACKEND=x11) for a person to press
-# "卸载" and then "完成" (or "全部删除" / "退出" when files are left). Without one, or with
-# --screenshots, it runs headless from a script that presses the buttons and saves pictures of the
-# window before and after the run into DIR (default: $WINROOT/unwise-screenshots).
+# INSTALLED_FOLDER is the host folder of the installation (default: the folder of the uninstaller
+# that the program group's unwise.lnk points at). With a display (DISPLAY set) unwise.exe runs on it
+# (WIN_BACKEND=x11) for a person to press "卸载" and then "完成" (or "全部删除" / "退出" when files
+# are left). Without one, or with --screenshots, it runs headless from a script that presses "卸载",
+# saves pictures of the window before and after the run into DIR (default:
+# $WINROOT/unwise-screenshots) and then leaves, so files the user made there (the diary's database)
+# stay.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/gcc
+folder=""
 shots=""
+positional=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --screenshots) shots=${2:?--screenshots needs a folder}; shift 2 ;;
-    *) build=$1; shift ;;
+    *) if [ $positional -eq 0 ]; then build=$1; else folder=$1; fi; positional=$((positional + 1)); shift ;;
   esac
 done
 root=${WINROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/winroot}
@@ -25,14 +30,14 @@ title="日记本"
 # demo's default folder.
 link="$root/c/Documents and Settings/$(id -un)/Start Menu/Programs/$title/unwise.lnk"
 target=""
-if [ -e "$link" ] && command -v lnkinfo > /dev/null; then
+if [ -z "$folder" ] && [ -e "$link" ] && command -v lnkinfo > /dev/null; then
   target=$(lnkinfo "$link" 2>/dev/null | sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' | head -1)
 fi
 if [ -n "$target" ]; then
   rest=${target#?:\\}
   folder="$root/c/$(dirname "${rest//\\//}")"
   echo "unwise.lnk points at $target"
-else
+elif [ -z "$folder" ]; then
   folder="$root/c/Program Files/Diary"
 fi
 if [ ! -e "$folder/unwise.exe" ]; then
@@ -60,10 +65,13 @@ wait $title
 snapshot $title $shots/before.png
 click 1
 snapshot $title $shots/after.png
-click 1
 STEPS
   WIN_SCRIPT="$work/steps.txt" "$folder/unwise.exe" 2>&1 | cat
   echo "pictures of the uninstall window: $shots/before.png, $shots/after.png"
+  if [ -e "$folder" ]; then
+    echo "left in the installation folder (the window listed them; the scripted run left without 全部删除):"
+    (cd "$folder" && find . -type f | sed 's|^\./|  |' | sort)
+  fi
 fi
 
 (cd "$root/c" && find . | LC_ALL=C sort) > "$work/after"
