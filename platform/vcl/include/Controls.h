@@ -165,6 +165,8 @@ protected:
         DWORD ExStyle = 0;
     };
     virtual void CreateParams(TCreateParams& p);
+    // The height the window is made with (a combo box asks for room for its dropped list).
+    virtual int CreateHeight() const { return height_; }
     virtual void CreateHandle();
     virtual void DestroyHandle();
     // After the window exists: apply the settings kept so far.

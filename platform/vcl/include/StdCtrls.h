@@ -172,6 +172,7 @@ protected:
     friend class TComboBoxStrings;
     void CreateParams(TCreateParams& p) override;
     void HandleCreated() override;
+    int CreateHeight() const override { return height_ + DropDownCount * 16 + 2; }
     bool Focusable() const override { return true; }
     bool WantsFocusOnClick() const override { return true; }
     void SyncItems();

@@ -72,7 +72,7 @@ void TControl::CreateHandle() {
     const char* cls = p.ClassName ? p.ClassName : vcl::WindowClass();
     DWORD style = p.Style & ~WS_VISIBLE;
     if (!enabled_) style |= WS_DISABLED;
-    HWND h = CreateWindowExA(p.ExStyle, cls, p.ClassName ? text_.c_str() : "", style, left_, top_, width_, height_, parent_->hwnd_,
+    HWND h = CreateWindowExA(p.ExStyle, cls, p.ClassName ? text_.c_str() : "", style, left_, top_, width_, CreateHeight(), parent_->hwnd_,
                              nullptr, nullptr, this);
     if (!h) return;
     if (!hwnd_) {

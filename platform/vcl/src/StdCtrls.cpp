@@ -381,13 +381,11 @@ void TComboBox::CreateParams(TCreateParams& p) {
 void TComboBox::HandleCreated() {
     SyncItems();
     if (!text_.IsEmpty()) SetWindowTextA(hwnd_, text_.c_str());
-    MoveWindow(hwnd_, left_, top_, width_, height_ + DropDownCount * 16 + 2, FALSE);
 }
 
-void TComboBox::SetBounds(int l, int t, int w, int h) {
-    TControl::SetBounds(l, t, w, h);
-    if (hwnd_) MoveWindow(hwnd_, l, t, w, h + DropDownCount * 16 + 2, TRUE);
-}
+// The combo box is one field high on the screen; the dropped list takes the room asked for at
+// creation.
+void TComboBox::SetBounds(int l, int t, int w, int h) { TControl::SetBounds(l, t, w, h); }
 
 void TComboBox::SyncItems() {
     if (!hwnd_) return;

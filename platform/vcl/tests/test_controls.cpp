@@ -190,14 +190,35 @@ TEST_F(VclTest, ImagesDrawBmpAndJpegPicturesCentredStretchedAndTransparent) {
     EXPECT_THROW(bad.LoadFromBytes(bmp.data(), bmp.size()), EInvalidGraphic);
 }
 
-TEST_F(VclTest, ComboBoxTakesTypingAndChoices) {
+TEST_F(VclTest, ComboBoxTakesTypingAndChoicesAndLeavesTheControlsBelowItVisible) {
     TForm* f = MakeForm(app_, "Combos");
+    auto* group = new TGroupBox(f);
+    group->Parent = f;
+    group->SetBounds(8, 10, 73, 207);
+    group->Caption = "Tessivar";
+    group->Color = TColor(51813);
     auto* year = new TComboBox(f);
-    year->Parent = f;
+    year->Parent = group;
     year->SetBounds(4, 48, 66, 20);
+    year->Color = TColor(8454143);
     for (int y = 2010; y >= 2000; --y) year->Items->Add(IntToStr(y));
+    auto* below = new TLabel(f);
+    below->Parent = group;
+    below->Left = 8;
+    below->Top = 72;
+    below->Font->Color = clRed;
+    below->Caption = "WWWW";
     f->Show();
     Pump();
+    if (const char* dir = getenv("VCL_SNAPSHOTS")) ut::SaveWindowPng(f->Handle(), std::string(dir) + "/combos.png");
+    RECT r;
+    GetWindowRect(year->Handle(), &r);
+    EXPECT_LE(r.bottom - r.top, 24);  // one field high; the list drops only when asked
+    bool red = false;
+    for (int x = 0; x < below->Width(); ++x)
+        for (int y = 0; y < below->Height(); ++y)
+            if (PixelAt(f->Handle(), 8 + 8 + x, 10 + 72 + y) == 0xFF0000u) red = true;
+    EXPECT_TRUE(red);
     year->SetFocus();
     ut::TypeText("2004");
     Pump();
@@ -207,6 +228,18 @@ TEST_F(VclTest, ComboBoxTakesTypingAndChoices) {
     year->ItemIndex = 2;
     EXPECT_EQ(year->Text(), "2008");
     EXPECT_EQ(year->Items->Count(), 11);
+    // the dropped list shows more than four of the items
+    ut::PressKeyName("F4");
+    Pump();
+    HWND list = nullptr;
+    for (HWND t : ut::TopLevelWindows())
+        if (ut::ClassName(t) == "ComboLBox") list = t;
+    ASSERT_NE(list, nullptr);
+    RECT lr;
+    GetWindowRect(list, &lr);
+    EXPECT_GT(lr.bottom - lr.top, 5 * 13);
+    ut::PressKeyName("Esc");
+    Pump();
 }
 
 TEST_F(VclTest, PageControlSwitchesPagesByTabClickAndKeys) {
