@@ -500,3 +500,48 @@ TEST_F(VclTest, EnterInADroppedComboChoosesInsteadOfClickingTheDefaultButton) {
     Pump();
     EXPECT_EQ(clicks, 1);
 }
+
+TEST_F(VclTest, DataSetActionsAreEnabledByTheStateOfTheShownMemosDataSet) {
+    TForm* f = MakeForm(app_, "States", 400, 250);
+    auto* data = new MemoryDataSet(f);
+    auto* src = new TDataSource(f);
+    src->DataSet = data;
+    auto* list = new TActionList(f);
+    TDataSetAction* acts[] = {new TDataSetFirst(f), new TDataSetPrior(f), new TDataSetNext(f),   new TDataSetLast(f),
+                              new TDataSetInsert(f), new TDataSetDelete(f), new TDataSetEdit(f), new TDataSetPost(f),
+                              new TDataSetCancel(f), new TDataSetRefresh(f)};
+    for (TDataSetAction* a : acts) a->ActionList = list;
+    auto* memo = new TDBMemo(f);
+    memo->Parent = f;
+    memo->SetBounds(8, 8, 200, 100);
+    memo->DataSource = src;
+    memo->DataField = "Content";
+    auto* elsewhere = new TButton(f);  // the focus is not on the memo: the shown memo is the target
+    elsewhere->Parent = f;
+    elsewhere->SetBounds(220, 8, 75, 25);
+    f->Show();
+    elsewhere->SetFocus();
+    struct Case {
+        const char* state;
+        std::function<void()> make;
+        const char* enabled;  // First Prior Next Last Insert Delete Edit Post Cancel Refresh
+    } cases[] = {
+        {"closed", [&] { data->Close(); }, "----------"},
+        {"empty", [&] { data->Close(); data->stored.clear(); data->Open(); }, "----x-x--x"},
+        {"first of three", [&] { data->Close(); data->stored = {"a", "b", "c"}; data->Open(); }, "--xxxxx--x"},
+        {"middle", [&] { data->First(); data->Next(); }, "xxxxxxx--x"},
+        {"last", [&] { data->Last(); }, "xx--xxx--x"},
+        {"editing the last", [&] { data->Edit(); }, "xx--xx-xxx"},
+    };
+    const char* names[] = {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh"};
+    for (const Case& c : cases) {
+        c.make();
+        Pump();
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(acts[i]->Enabled(), c.enabled[i] == 'x') << c.state << ": " << names[i];
+    }
+    // with the memo's page hidden there is no target: all disabled
+    data->Cancel();
+    memo->Visible = false;
+    Pump();
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(acts[i]->Enabled()) << "hidden memo: " << names[i];
+}
