@@ -14,6 +14,8 @@
 // appears as an escape: \xHH inside quoted texts, %HH inside key names. REG_SZ and REG_EXPAND_SZ data
 // with exactly one terminating zero byte is written as a quoted text (sz: / expand:), a REG_DWORD of
 // four bytes as dword:, anything else as hex(type): bytes, so every value reads back byte for byte.
+// The last line that is not empty must be "; end": a file without it was cut short and does not read.
+// A key lies at most 512 levels below its root; names keep to Windows' lengths (see store.h).
 #include "store.h"
 
 #include <fcntl.h>
