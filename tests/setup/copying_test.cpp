@@ -281,6 +281,46 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CopyingProgress,
                          ::testing::Values(ProgressCase{{0, 0, 0}, 0, "估计剩余时间...", false},  // size 0: no bar, no estimate
                                            ProgressCase{{300, 100}, 750, "估计剩余时间0秒.", true}));  // no time passed
 
+// The estimate's static hears a new text only when the text differs from the one it shows: three
+// entries that each ask first, done while the clock stands still, all give "0 seconds".
+WNDPROC g_timeTextProc = nullptr;
+int g_timeTextSets = 0;
+LRESULT CALLBACK CountSetText(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SETTEXT) ++g_timeTextSets;
+    return CallWindowProcA(g_timeTextProc, hwnd, msg, wp, lp);
+}
+
+TEST_F(Copying, TheEstimateIsWrittenOnlyWhenItsTextChanges) {
+    for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
+        ASSERT_TRUE(put_file(std::string(kFolder) + name, "old"));
+        Add(name, std::string(100, 'n'), CopyAsk);
+    }
+    g_timeTextSets = 0;
+    std::vector<int> sets;  // at each question, after the first
+    std::vector<std::string> texts;
+    Run(true, {
+        [&] {
+            g_timeTextProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrA(Item4(1026), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountSetText)));
+            ut::Answer(A936("覆盖"));
+        },
+        [&] {
+            sets.push_back(g_timeTextSets);
+            texts.push_back(ut::Text(Item4(1026)));
+            ut::Answer(A936("覆盖"));
+        },
+        [&] {
+            sets.push_back(g_timeTextSets);
+            texts.push_back(ut::Text(Item4(1026)));
+            ut::Answer(A936("覆盖"));
+        },
+        [&] { ut::Answer(A936("确定")); }, [&] { ut::Answer(A936("确定")); },  // no uninstaller resource
+        Leave(), [] { ut::Answer(A936("退出安装")); },
+    });
+    EXPECT_EQ(sets, std::vector<int>({1, 1}));
+    EXPECT_EQ(texts, std::vector<std::string>(2, A936("估计剩余时间0秒.")));
+}
+
 // ---- paths ----
 
 TEST_F(Copying, TargetPathsAndFolderKeys) {
