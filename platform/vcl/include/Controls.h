@@ -151,6 +151,7 @@ public:
 protected:
     friend class TWinControl;
     friend class TCustomForm;
+    friend class TApplication;
     // Draws the control's own face; the canvas's origin is the control's top-left corner.
     virtual void Paint(TCanvas& canvas);
     // True when the parent and the controls behind show through (the default for graphic controls).
@@ -158,6 +159,8 @@ protected:
     // Paints what lies behind this control (its parent's face and the transparent or graphic
     // siblings under it) into canvas, whose origin is this control's corner.
     void PaintBackground(TCanvas& canvas);
+    // Paints c's face and its own-drawn children with c's corner at (dx, dy) of the canvas.
+    static void PaintTree(TControl* c, TCanvas& canvas, int dx, int dy);
     // The class, style and extended style of the window made for this control.
     struct TCreateParams {
         const char* ClassName = nullptr;  // nullptr: the library's own class

@@ -161,6 +161,8 @@ public:
     HWND HintWindow() const;
     AnsiString HintText() const;
     void CancelHint();
+    // A control that goes is no longer tracked under the mouse (library internals).
+    void ForgetControl(TControl* c);
 
     // Runs every shown form's action updates (done at idle).
     void UpdateActions();

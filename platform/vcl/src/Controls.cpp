@@ -47,9 +47,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), Font(new TFont) {
 
 TControl::~TControl() {
     if (action_) action_->RemoveClient(this);
-    if (Application) {
-        if (Application->HintWindow() && hwnd_) Application->CancelHint();
-    }
+    if (Application) Application->ForgetControl(this);
     DestroyHandle();
     if (parent_) parent_->RemoveControl(this);
     if (brush_) DeleteObject(brush_);
@@ -319,11 +317,6 @@ COLORREF TControl::EffectiveColor() const { return ColorToRGB(color_); }
 
 void TControl::Paint(TCanvas& canvas) { (void)canvas; }
 
-namespace {
-// Paints c's own face and its own-drawn children, with c's corner at (dx, dy) of canvas.
-void PaintTree(TControl* c, TCanvas& canvas, int dx, int dy);
-}  // namespace
-
 void TControl::PaintBackground(TCanvas& canvas) {
     if (!parent_) return;
     HDC dc = canvas.GetHandle();
@@ -351,32 +344,19 @@ void TControl::PaintBackground(TCanvas& canvas) {
     }
 }
 
-namespace {
-void PaintTree(TControl* c, TCanvas& canvas, int dx, int dy) {
+void TControl::PaintTree(TControl* c, TCanvas& canvas, int dx, int dy) {
     HDC dc = canvas.GetHandle();
     int saved = SaveDC(dc);
     POINT old;
     OffsetViewportOrgEx(dc, dx, dy, &old);
-    IntersectClipRect(dc, 0, 0, c->GetWidth(), c->GetHeight());
-    struct Access : TControl {
-        static void Face(TControl* c, TCanvas& cv) { (c->*(&Access::Paint))(cv); }
-    };
-    Access::Face(c, canvas);
+    IntersectClipRect(dc, 0, 0, c->width_, c->height_);
+    c->Paint(canvas);
     if (auto* w = dynamic_cast<TWinControl*>(c))
-        for (int i = 0; i < w->ControlCount(); ++i) {
-            TControl* k = w->Controls(i);
-            if (!k->GetVisible() || !k->HandleAllocated()) continue;
-            if (GetWindowLongPtrA(k->Handle(), GWLP_WNDPROC) != (LONG_PTR)TControl::MainWndProc) continue;
-            if (TControl::FromHandle(k->Handle()) != k) continue;
-            // skip the standard controls: they paint themselves
-            char cls[32] = {};
-            GetClassNameA(k->Handle(), cls, sizeof cls);
-            if (std::string(cls) != "TVclControl") continue;
-            PaintTree(k, canvas, k->GetLeft(), k->GetTop());
-        }
+        for (TControl* k : w->controls_)
+            // the standard controls paint themselves
+            if (k->visible_ && k->hwnd_ && !k->nativeProc_) PaintTree(k, canvas, k->left_, k->top_);
     RestoreDC(dc, saved);
 }
-}  // namespace
 
 void TControl::DoMouseDown(int x, int y) {
     if (OnMouseDown) OnMouseDown(this, mbLeft, TShiftState() << ssLeft, x, y);
@@ -419,8 +399,6 @@ void TControl::WndProc(TMessage& m) {
         switch (m.Msg) {
         case WM_LBUTTONDOWN:
             DoMouseDown(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));
-            break;
-        case WM_MOUSEMOVE:
             break;
         }
         DefaultHandler(m);

@@ -473,7 +473,13 @@ void FreeForm(TComponent* c) {
 
 int TApplication::Run() {
     running_ = true;
-    if (mainForm_ && !terminated_) mainForm_->Show();
+    if (mainForm_ && !terminated_) {
+        try {
+            mainForm_->Show();
+        } catch (...) {
+            HandleException(mainForm_);  // an error in OnShow: shown, and the program goes on
+        }
+    }
     while (!terminated_) HandleMessage();
     running_ = false;
     return exitCode_;
@@ -523,19 +529,8 @@ void TApplication::ProcessOne(MSG& m) {
             TControl* old = g_hot;
             g_hot = c;
             try {
-                if (old) {
-                    struct Access : TControl {
-                        static void Leave(TControl* t) { (t->*(&Access::MouseLeave))(); }
-                        static void Enter(TControl* t) { (t->*(&Access::MouseEnter))(); }
-                    };
-                    Access::Leave(old);
-                }
-                if (c) {
-                    struct Access : TControl {
-                        static void Enter(TControl* t) { (t->*(&Access::MouseEnter))(); }
-                    };
-                    Access::Enter(c);
-                }
+                if (old) old->MouseLeave();
+                if (c) c->MouseEnter();
             } catch (...) {
                 HandleException(c);
             }
@@ -589,6 +584,11 @@ void TApplication::Idle() {
 
 HWND TApplication::HintWindow() const { return g_hint && IsWindowVisible(g_hint) ? g_hint : nullptr; }
 AnsiString TApplication::HintText() const { return HintWindow() ? g_hintText : AnsiString(); }
+
+void TApplication::ForgetControl(TControl* c) {
+    if (g_hot == c) g_hot = nullptr;
+    if (g_hintFor == c) CancelHint();
+}
 
 void TApplication::CancelHint() {
     g_hintFor = nullptr;

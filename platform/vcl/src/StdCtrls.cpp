@@ -178,8 +178,8 @@ void TCustomEdit::WndProc(TMessage& m) {
         if (!readOnly_ && !CanChange()) return;
         break;
     case vcl::CN_COMMAND:
-        if (HIWORD(m.WParam) == EN_CHANGE && !settingText_ && OnChange) OnChange(this);
-        if (HIWORD(m.WParam) == EN_CHANGE && settingText_ && OnChange && !MultiLine()) OnChange(this);
+        // a memo's text set by the program reports its change from SetText
+        if (HIWORD(m.WParam) == EN_CHANGE && OnChange && !(settingText_ && MultiLine())) OnChange(this);
         return;
     }
     TWinControl::WndProc(m);

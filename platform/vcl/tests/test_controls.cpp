@@ -545,3 +545,27 @@ TEST_F(VclTest, DataSetActionsAreEnabledByTheStateOfTheShownMemosDataSet) {
     Pump();
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(acts[i]->Enabled()) << "hidden memo: " << names[i];
 }
+
+TEST_F(VclTest, AControlThatGoesWhileHoveredTakesItsHintAlong) {
+    TForm* f = MakeForm(app_, "Gone");
+    auto* b = new TSpeedButton(f);
+    b->Parent = f;
+    b->SetBounds(3, 0, 108, 60);
+    b->Hint = "tip";
+    b->ShowHint = true;
+    f->Show();
+    Pump();
+    RECT r;
+    GetWindowRect(b->Handle(), &r);
+    ut::MoveMouse(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Pump();
+    ut::AdvanceClock(600);
+    Pump();
+    ASSERT_NE(app_->HintWindow(), nullptr);
+    delete b;
+    EXPECT_EQ(app_->HintWindow(), nullptr);
+    ut::MoveMouse(POINT{r.left + 150, r.top + 100});  // leaving what is no longer there
+    ut::AdvanceClock(600);
+    Pump();
+    EXPECT_EQ(app_->HintWindow(), nullptr);
+}

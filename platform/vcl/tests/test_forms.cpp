@@ -337,3 +337,18 @@ TEST_F(VclTest, AClearBrushLetsTheBackgroundErasePaintNothing) {
     EXPECT_EQ(p.pixels[size_t(p.height / 2) * size_t(p.width) + size_t(p.width / 2)], 0xFF0000u);
     EXPECT_NE(s.pixels[size_t(s.height / 2) * size_t(s.width) + size_t(s.width / 2)], 0xFF0000u);
 }
+
+TEST_F(VclTest, AnErrorInTheMainFormsOnShowIsShownAndTheLoopGoesOn) {
+    TForm* main = nullptr;
+    app_->CreateForm(&main);
+    main->Caption = "Main";
+    app_->Title = "diary";
+    main->OnShow = [](TObject*) { throw EDatabaseError("Cannot open the database file"); };
+    ut::WhenIdle([] { ut::Answer("OK"); });
+    ut::WhenIdle([main] { main->Close(); });
+    EXPECT_EQ(app_->Run(), 0);
+    ASSERT_EQ(ut::MessageBoxes().size(), 1u);
+    EXPECT_EQ(ut::MessageBoxes()[0].caption, "diary");
+    EXPECT_EQ(ut::MessageBoxes()[0].text, "Cannot open the database file.");
+    EXPECT_TRUE(IsWindowVisible(main->Handle()));  // the window opened all the same
+}
