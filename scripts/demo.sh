@@ -53,12 +53,9 @@ else
 fi
 
 echo "== 3. unwise: remove the installation"
-if [ -f scripts/demo_unwise.sh ]; then
-  if [ -n "$on_display" ]; then
-    bash scripts/demo_unwise.sh "$build" "$installed"
-  else
-    bash scripts/demo_unwise.sh "$build" "$installed" --screenshots "$pictures/unwise"
-  fi
+if [ -n "$on_display" ]; then
+  bash scripts/demo_unwise.sh "$build" "$installed"
+else
+  bash scripts/demo_unwise.sh "$build" "$installed" --screenshots "$pictures/unwise"
 fi
-echo "machine root: $root (C: is $root/c)"
 [ -n "$on_display" ] || echo "pictures of every window: $pictures"

@@ -9,8 +9,7 @@
 # installed in the machine root ($WINROOT, default ~/.local/share/winroot), and the script says where.
 #
 # The files of the demo are listed in FILES below, one "source|name|keys" a line; keys are manifest
-# lines ("folder=...; packed=TRUE; shortcuts=7"), see tools/README.md. The diary's files are used
-# once the build has the diary; until then sample files stand in.
+# lines ("folder=...; packed=TRUE; shortcuts=7"), see tools/README.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/gcc
@@ -21,6 +20,8 @@ while [ $# -gt 0 ]; do
     *) build=$1; shift ;;
   esac
 done
+[ -d "$build" ] || { echo "demo_setup: no build folder $build; build first" >&2; exit 1; }
+build=$(cd "$build" && pwd)
 root=${WINROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/winroot}
 export WINROOT=$root
 mkdir -p "$root/c"
@@ -28,7 +29,7 @@ mkdir -p "$root/c"
 setup_image=$build/setup/setup.exe
 pack=$build/tools/pack/pack
 art=$build/artwork/demo
-for f in "$setup_image" "$pack" "$art/side.bmp" "$art/splash.bmp" "$art/backdrop.bmp" "$build/artwork/setup.ico"; do
+for f in "$setup_image" "$pack" "$build/diary/diary.exe" "$art/side.bmp" "$art/splash.bmp" "$art/backdrop.bmp" "$build/artwork/setup.ico"; do
   [ -e "$f" ] || { echo "demo_setup: $f is missing; build first (cmake --build $build)" >&2; exit 1; }
 done
 
@@ -38,17 +39,8 @@ title="日记本"
 
 # ---- the files of the installation ----
 FILES=()
-if [ -x "$build/diary/diary.exe" ]; then
-  FILES+=("$PWD/$build/diary/diary.exe|diary.exe|shortcuts=7; packed=TRUE; description=日记本")
-  program='INSTALL\diary.exe'
-else
-  # Stand-ins: a small program (the uninstaller stand-in of the build), a read-me and a data file.
-  cp "$build/setup/setup_unwise_standin" "$work/diary.exe"
-  FILES+=("$work/diary.exe|diary.exe|shortcuts=7; packed=TRUE; description=日记本")
-  program='INSTALL\diary.exe'
-  printf '示例数据\r\n' > "$work/sample.dat"
-  FILES+=("$work/sample.dat|sample.dat|subfolder=DATA; copy=NOTEXIST_COPY")
-fi
+FILES+=("$build/diary/diary.exe|diary.exe|shortcuts=7; packed=TRUE; description=日记本")
+program='INSTALL\diary.exe'
 printf '日记本 演示安装\r\n\r\n这是演示安装程序安装的自述文件。\r\n' > "$work/readme.txt"
 FILES+=("$work/readme.txt|readme.txt|copy=ASK_COPY")
 printf '许可协议\n\n1. 本软件为演示用途。\n2. 您可以自由地安装和卸载。\n3. 作者不对使用结果负责。\n' > "$work/license.txt"
@@ -79,16 +71,16 @@ text3 = 单击"完成"退出安装程序。
 title = $title
 readme = INSTALL\\readme.txt
 program = $program
-side-picture = $PWD/$art/side.bmp
-icon = $PWD/$build/artwork/setup.ico
+side-picture = $art/side.bmp
+icon = $build/artwork/setup.ico
 type1-ext = dia
 type1-program = $program
 [window]
 backdrop = TRUE
-backdrop-picture = $PWD/$art/backdrop.bmp
+backdrop-picture = $art/backdrop.bmp
 backdrop-caption = 日记本 安装程序
 backdrop-colour = 4210752
-splash-picture = $PWD/$art/splash.bmp
+splash-picture = $art/splash.bmp
 preparing-caption = 安装向导
 preparing-text = 日记本安装程序正在准备安装向导, 请稍候...
 splash-time = 1500

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/gcc}
-cmake --build "$build" --target setup suite_pack setup_demo_art setup_unwise_standin
+cmake --build "$build" --target setup suite_pack setup_demo_art diary unwise
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 mkdir -p docs/setup

@@ -1,14 +1,12 @@
 # The program setup.exe with every resource it carries.
 include(${PROJECT_SOURCE_DIR}/tools/pack/pack.cmake)
 
-# Resource "EXE" 138: the uninstaller in a KMRW container, member "unwise.exe". The uninstaller
-# program when the build has one, else a stand-in that does nothing.
-add_executable(setup_unwise_standin unwise_standin.cpp)
-set(_unwise_program "$<TARGET_FILE:$<IF:$<TARGET_EXISTS:unwise>,unwise,setup_unwise_standin>>")
+# Resource "EXE" 138: the uninstaller unwise.exe in a KMRW container, member "unwise.exe".
+set(_unwise_program "$<TARGET_FILE:unwise>")
 set(SETUP_UNWISE_CONTAINER ${CMAKE_CURRENT_BINARY_DIR}/unwise.kmrw CACHE INTERNAL "resource EXE 138 of setup")
 suite_kmrw_container(OUTPUT ${SETUP_UNWISE_CONTAINER} INPUT ${_unwise_program} NAME unwise.exe)
 add_custom_target(setup_unwise_container DEPENDS ${SETUP_UNWISE_CONTAINER})
-add_dependencies(setup_unwise_container setup_unwise_standin)
+add_dependencies(setup_unwise_container unwise)
 
 # Embeds every resource of the program: the templates, the icon, the copy animation and the packed
 # uninstaller.

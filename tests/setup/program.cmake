@@ -3,11 +3,11 @@ add_library(setup_test_control SHARED test_control.cpp)
 target_include_directories(setup_test_control PRIVATE $<TARGET_PROPERTY:plat_registry,INTERFACE_INCLUDE_DIRECTORIES>)
 suite_test(setup_program_test SOURCES program_test.cpp LIBS setup_app plat_registry)
 if(TARGET setup_program_test)
-  add_dependencies(setup_program_test setup suite_pack setup_test_control setup_unwise_standin)
+  add_dependencies(setup_program_test setup suite_pack setup_test_control unwise)
   target_compile_definitions(setup_program_test PRIVATE
     "PACK_TOOL=\"$<TARGET_FILE:suite_pack>\""
     "SETUP_PROGRAM=\"$<TARGET_FILE:setup>\""
-    "UNWISE_PROGRAM=\"$<TARGET_FILE:$<IF:$<TARGET_EXISTS:unwise>,unwise,setup_unwise_standin>>\""
+    "UNWISE_PROGRAM=\"$<TARGET_FILE:unwise>\""
     "TEST_CONTROL=\"$<TARGET_FILE:setup_test_control>\"")
   find_program(XVFB_PROGRAM Xvfb)
   if(XVFB_PROGRAM)

@@ -2,7 +2,7 @@
 # Runs the uninstaller of the demo that scripts/demo_setup.sh installed, and says what the
 # installation had put on the machine and what the uninstall removed.
 #
-#   bash unwise/demo_unwise.sh [BUILD_DIR] [INSTALLED_FOLDER] [--screenshots DIR]
+#   bash scripts/demo_unwise.sh [BUILD_DIR] [INSTALLED_FOLDER] [--screenshots DIR]
 #
 # INSTALLED_FOLDER is the host folder of the installation (default: the folder of the uninstaller
 # that the program group's unwise.lnk points at). With a display (DISPLAY set) unwise.exe runs on it
