@@ -44,13 +44,14 @@ bool IsControlFile(const CString& path) {
 }
 
 // A short name in the target's folder that no file has yet ("" when none is free): the entry is
-// written there and renamed into place. Short, so that a target whose own name is as long as a name
-// may be still gets one.
+// written there and renamed into place. Short, so that a target whose own name is as long as a path
+// allows still gets one; shorter still in a folder whose path leaves no room for the usual name.
 CString PartialPath(const CString& target) {
     const CString folder = target.Left(target.ReverseFind('\\') + 1);
     for (int n = 0; n < kPartialNames; ++n) {
         CString path;
         path.Format("%s~setup%d.tmp", (LPCSTR)folder, n);
+        if (path.GetLength() >= MAX_PATH) path.Format("%s~%d", (LPCSTR)folder, n);
         if (path.CompareNoCase(target) != 0 && GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return path;
     }
     return CString();

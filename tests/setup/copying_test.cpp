@@ -2,6 +2,7 @@
 // program's clock.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -350,6 +351,31 @@ TEST_F(Copying, TargetPathsAndFolderKeys) {
         {"a.exe", "C:\\inst\\a.exe"},
     };
     for (const auto& k : keys) EXPECT_EQ(std::string(page.ResolveFolderPath(k.path)), k.resolved) << k.path;
+}
+
+// Targets whose paths are as long as a path may be (MAX_PATH - 1 bytes), by a long name or by a
+// long folder, are written into place like any other.
+TEST_F(Copying, TargetsAtTheLongestPathAreWritten) {
+    const std::string longFolder = "C:\\" + std::string(MAX_PATH - 1 - 3 - 1 - 5, 'f') + "\\";
+    ASSERT_TRUE(CreateDirectoryA(longFolder.c_str(), nullptr));
+    const struct {
+        std::string folder, name;
+    } cases[] = {
+        {kFolder, std::string(MAX_PATH - 1 - strlen(kFolder) - 4, 'n') + ".txt"},
+        {longFolder, "a.txt"},
+    };
+    for (const auto& c : cases) Add(c.name.c_str(), "long path " + c.name.substr(0, 1));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.folder.size());
+        CStep4 page;
+        page.m_strInstallFolder = c.folder.c_str();
+        const std::string target = c.folder + c.name;
+        ASSERT_EQ(target.size(), MAX_PATH - 1u);
+        EXPECT_EQ(std::string(page.GetTargetPath(i)), target);
+        EXPECT_EQ(page.InstallFile(i), 1);
+        EXPECT_EQ(get_file(target), "long path " + c.name.substr(0, 1));
+    }
 }
 
 // Which installed files are registered as controls, whether written or kept.
