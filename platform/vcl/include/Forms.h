@@ -141,6 +141,8 @@ public:
     // (until a program sets it).
     AnsiString Title;
     AnsiString ExeName() const;
+    // The program's icon: its MAINICON resource (nullptr when it has none). Every form shows it.
+    HICON Icon(bool small = false) const;
 
     // Boxes: a text box over the window system (captions of the buttons in English), answered by
     // the tests' hooks. Returns the button's id (IDOK...).

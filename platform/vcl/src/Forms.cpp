@@ -43,6 +43,10 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
         hwnd_ = h;
         SetPropA(h, "TVclControl.object", (HANDLE)this);
     }
+    if (hwnd_ && Application) {
+        if (HICON big = Application->Icon(false)) SendMessageA(hwnd_, WM_SETICON, ICON_BIG, (LPARAM)big);
+        if (HICON small = Application->Icon(true)) SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, (LPARAM)small);
+    }
 }
 
 TCustomForm::~TCustomForm() {
@@ -442,6 +446,13 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() { vcl::WindowClass(); }
+
+HICON TApplication::Icon(bool small) const {
+    // loaded once per size for the life of the program, like the program's other resources
+    static HICON big = (HICON)LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, 32, 32, LR_SHARED);
+    static HICON little = (HICON)LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, 16, 16, LR_SHARED);
+    return small ? little : big;
+}
 
 AnsiString TApplication::ExeName() const {
     char path[MAX_PATH] = {};

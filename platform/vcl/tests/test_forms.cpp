@@ -352,3 +352,17 @@ TEST_F(VclTest, AnErrorInTheMainFormsOnShowIsShownAndTheLoopGoesOn) {
     EXPECT_EQ(ut::MessageBoxes()[0].text, "Cannot open the database file.");
     EXPECT_TRUE(IsWindowVisible(main->Handle()));  // the window opened all the same
 }
+
+TEST_F(VclTest, FormsShowTheProgramsIcon) {
+    TForm* f = MakeForm(app_, "Icon");
+    HICON big = app_->Icon(false), small = app_->Icon(true);
+    ASSERT_NE(big, nullptr);  // the test program carries a MAINICON
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ((HICON)SendMessageA(f->Handle(), WM_GETICON, ICON_BIG, 0), big);
+    EXPECT_EQ((HICON)SendMessageA(f->Handle(), WM_GETICON, ICON_SMALL, 0), small);
+    ICONINFO ii{};
+    ASSERT_TRUE(GetIconInfo(small, &ii));
+    BITMAP bm{};
+    GetObjectA(ii.hbmColor, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 16);
+}
