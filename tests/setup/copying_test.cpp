@@ -235,6 +235,7 @@ TEST_P(CopyingProgress, TheRunShowsItsProgressAndEndsOnTheFinishPage) {
         snprintf(app.m_FileTypes[1].szProgram, sizeof app.m_FileTypes[1].szProgram, "WINDOWS_FOLDER\\t.exe");
     }
     int bar = -1, end = -1, page = -1;
+    bool wizardEnabled = true;
     DWORD started = 0, asked = 0, ended = 0;
     std::string time, step, endStep, endTime;
     const std::string target = std::string(kFolder) + "sub\\f" + std::to_string(c.sizes.size() - 1) + ".dat";
@@ -245,6 +246,7 @@ TEST_P(CopyingProgress, TheRunShowsItsProgressAndEndsOnTheFinishPage) {
             bar = int(SendMessageA(Item4(1002), PBM_GETPOS, 0, 0));
             time = ut::Text(Item4(1026));
             step = ut::Text(Item4(1025));
+            wizardEnabled = IsWindowEnabled(sheet_->m_hWnd) != FALSE;
             ut::Answer(A936("覆盖"));
         },
         // the uninstaller cannot be written without its resource: the reader's box, then the run's
@@ -260,6 +262,7 @@ TEST_P(CopyingProgress, TheRunShowsItsProgressAndEndsOnTheFinishPage) {
     });
     EXPECT_EQ(bar, c.bar);
     EXPECT_EQ(time, A936(c.time));
+    EXPECT_FALSE(wizardEnabled) << "the question keeps the wizard's Cancel out of reach";
     // The run's pauses on the program's clock: one before the files, one before the file types
     // when there are any, one before the finish page.
     EXPECT_EQ(asked - started, 500u);
