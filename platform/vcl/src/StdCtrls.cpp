@@ -29,7 +29,8 @@ void TCustomEdit::CreateParams(TCreateParams& p) {
 
 void TCustomEdit::HandleCreated() {
     if (passwordChar_) SendMessageA(hwnd_, EM_SETPASSWORDCHAR, WPARAM(static_cast<unsigned char>(passwordChar_)), 0);
-    if (maxLength_ > 0) SendMessageA(hwnd_, EM_LIMITTEXT, WPARAM(maxLength_), 0);
+    // MaxLength 0: no limit of the control's own (an entry is as long as its writer made it)
+    SendMessageA(hwnd_, EM_LIMITTEXT, WPARAM(maxLength_ > 0 ? maxLength_ : 0x7FFFFFFE), 0);
     if (!text_.IsEmpty()) {
         settingText_ = true;
         SetWindowTextA(hwnd_, text_.c_str());
@@ -72,7 +73,7 @@ void TCustomEdit::SetReadOnly(const bool& v) {
 
 void TCustomEdit::SetMaxLength(const int& v) {
     maxLength_ = v;
-    if (hwnd_) SendMessageA(hwnd_, EM_LIMITTEXT, WPARAM(v > 0 ? v : 0), 0);
+    if (hwnd_) SendMessageA(hwnd_, EM_LIMITTEXT, WPARAM(v > 0 ? v : 0x7FFFFFFE), 0);
 }
 
 void TCustomEdit::SetBorderStyle(const TBorderStyle& v) {

@@ -362,7 +362,17 @@ TEST_F(VclTest, EditActionsFollowTheFocusedEditAndTheirShortcuts) {
     ut::PressKeyName("Delete");  // nothing selected: an ordinary Delete
     Pump();
     EXPECT_EQ(memo->Text(), "ello worldhello world");
+    // a click on an enabled tool button runs its action on the focused memo
+    ut::PressKeyName("Ctrl+A");
+    Pump();
+    ASSERT_TRUE(ut::Click(cutButton->Handle()));
+    Pump();
+    EXPECT_EQ(memo->Text(), "");
+    EXPECT_EQ(Focus(), memo->Handle());
+    ut::PressKeyName("Ctrl+V");
+    Pump();
     // the tool button draws the image greyed when its action is disabled
+    memo->SelStart = 0;
     memo->SelLength = 0;
     Pump();
     EXPECT_FALSE(cutButton->Enabled());
@@ -568,4 +578,29 @@ TEST_F(VclTest, AControlThatGoesWhileHoveredTakesItsHintAlong) {
     ut::AdvanceClock(600);
     Pump();
     EXPECT_EQ(app_->HintWindow(), nullptr);
+}
+
+TEST_F(VclTest, AMemoTakesTextBeyondTheEditControlsDefaultLimit) {
+    TForm* f = MakeForm(app_, "Long");
+    auto* memo = new TMemo(f);
+    memo->Parent = f;
+    memo->SetBounds(8, 8, 200, 100);
+    auto* edit = new TEdit(f);
+    edit->Parent = f;
+    edit->SetBounds(8, 120, 100, 21);
+    edit->MaxLength = 5;
+    f->Show();
+    Pump();
+    std::string big(40000, 'a');
+    controls::SetClipboardText(big);
+    memo->SetFocus();
+    ut::PressKeyName("Ctrl+V");
+    ut::TypeText("z");
+    Pump();
+    EXPECT_EQ(memo->Text().Length(), 40001);
+    edit->SetFocus();
+    ut::TypeText("1234567");
+    Pump();
+    EXPECT_EQ(edit->Text(), "12345");
+    EXPECT_EQ(app_->Title, "test_vcl");  // the program file's name
 }
