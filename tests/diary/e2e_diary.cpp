@@ -1,6 +1,7 @@
 // diary.exe as a whole: log-in, new entries, the three searches, edits through the record buttons,
 // the password change, the clock fields and the errors of a missing or wrongly keyed database, each
 // run on the real program from a script.
+#include "xvfb.h"
 #include "e2e_fixture.h"
 
 #include "gdi_surface.h"
@@ -272,22 +273,13 @@ TEST_F(DiaryProgram, LogsInOnARealDisplay) {
 #else
     const std::string dir = root.path() + "/x11/";
     std::filesystem::create_directories(dir);
-    const std::string number = dir + "display", pid = dir + "xvfb.pid";
-    const std::string xvfb = std::string("'") + XVFB_PROGRAM + "' -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" +
-                             number + "' >/dev/null 2>&1 & echo $! > '" + pid + "'";
-    ASSERT_EQ(std::system(xvfb.c_str()), 0);
-    std::string display;
-    for (int i = 0; i < 100 && display.empty(); ++i) {
-        display = ReadHostFile(number);
-        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
-        if (display.empty()) std::system("sleep 0.1");
-    }
-    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+    const ScopedXvfb xvfb(XVFB_PROGRAM);
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+    const std::string display = xvfb.number();
     const std::string script = "wait LoginF\nsnapshot screen " + dir + "login-screen.png\nsnapshot-display " + dir +
                                "login-display.png\n" + LogIn() + "snapshot screen " + dir + "main-screen.png\n" +
                                "snapshot-display " + dir + "main-display.png\n" + Exit();
     const Outcome r = RunDiary(script, "DISPLAY=:" + display + " WIN_BACKEND=x11");
-    std::system(("kill $(cat '" + pid + "') 2>/dev/null").c_str());
     ASSERT_EQ(r.status, 0) << r.output;
     for (const char* step : {"login", "main"}) {
         SCOPED_TRACE(step);

@@ -1,5 +1,6 @@
 // setup.exe run as a person runs it: a package made by the packing tool, the real program started
 // headless from a script, and the machine looked at afterwards.
+#include "xvfb.h"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -439,17 +440,9 @@ TEST_F(SetupProgram, WalksTheWizardOnARealDisplay) {
     ASSERT_TRUE(Pack(Manifest(FileSection(Source("a.txt", "installed on a display"), "a.txt"))));
     const std::string dir = root.path() + "/x11/";
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
-    const std::string number = dir + "display", pid = dir + "xvfb.pid";
-    const std::string xvfb = std::string("'") + XVFB_PROGRAM + "' -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" +
-                             number + "' >/dev/null 2>&1 & echo $! > '" + pid + "'";
-    ASSERT_EQ(std::system(xvfb.c_str()), 0);
-    std::string display;
-    for (int i = 0; i < 100 && display.empty(); ++i) {
-        display = host_file(number);
-        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
-        if (display.empty()) std::system("sleep 0.1");
-    }
-    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+    const ScopedXvfb xvfb(XVFB_PROGRAM);
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+    const std::string display = xvfb.number();
     std::string script = std::string("wait ") + kTitle + "\n";
     const char* const moves[] = {"", "click 12324\nclick 1001\n", "click 12324\n", "click 12324\n"};
     for (int page = 0; page < 4; ++page) {
@@ -459,7 +452,6 @@ TEST_F(SetupProgram, WalksTheWizardOnARealDisplay) {
     }
     script += Finish();
     const Outcome r = RunSetup(script, "DISPLAY=:" + display + " WIN_BACKEND=x11");
-    std::system(("kill $(cat '" + pid + "') 2>/dev/null").c_str());
     ASSERT_EQ(r.status, 0) << r.output;
     for (int page = 0; page < 4; ++page) {
         SCOPED_TRACE(page);

@@ -1,6 +1,7 @@
 // unwise.exe run as a person runs it: the first process that copies itself into the temporary
 // folder and starts the copy, the copy that finds its log (or asks for it) and uninstalls, and the
 // tails and copies it must not trust.
+#include "xvfb.h"
 #include "gdi_surface.h"
 #include "program_fixture.h"
 
@@ -186,23 +187,14 @@ TEST_F(UnwiseProgram, RunsOnARealDisplay) {
     WriteUninstaller(kTemp, "glb1a2b.exe");
     const std::string dir = root.path() + "/x11/";
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
-    const std::string number = dir + "display", pid = dir + "xvfb.pid";
-    const std::string xvfb = std::string("'") + XVFB_PROGRAM + "' -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" +
-                             number + "' >/dev/null 2>&1 & echo $! > '" + pid + "'";
-    ASSERT_EQ(std::system(xvfb.c_str()), 0);
-    std::string display;
-    for (int i = 0; i < 100 && display.empty(); ++i) {
-        display = host_file(number);
-        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
-        if (display.empty()) std::system("sleep 0.1");
-    }
-    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+    const ScopedXvfb xvfb(XVFB_PROGRAM);
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+    const std::string display = xvfb.number();
     const Outcome r = Run(kCopy, "C:\\App\\setup.log",
                           "wait 测试软件\nsnapshot screen " + dir + "screen0.png\nsnapshot-display " + dir +
                               "display0.png\nclick 1\nexpect-text 1001 卸载完成,请单击 [完成] 退出.\nsnapshot screen " + dir +
                               "screen1.png\nsnapshot-display " + dir + "display1.png\nclick 1\n",
                           "DISPLAY=:" + display + " WIN_BACKEND=x11");
-    std::system(("kill $(cat '" + pid + "') 2>/dev/null").c_str());
     EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
     for (int shot = 0; shot < 2; ++shot) {
         SCOPED_TRACE(shot);
