@@ -14,8 +14,9 @@ struct Outcome {
     std::string out;
 };
 Outcome RunDemo(const std::string& steps, const std::string& env) {
-    std::string dir = ::testing::TempDir();
-    std::string script = dir + "vcl_demo_steps.txt", out = dir + "vcl_demo_out.txt";
+    // files of their own per test: ctest runs the tests at the same time
+    std::string dir = ::testing::TempDir(), tag = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string script = dir + "vcl_demo_steps_" + tag + ".txt", out = dir + "vcl_demo_out_" + tag + ".txt";
     {
         std::ofstream f(script);
         f << steps;
