@@ -2,7 +2,8 @@
 //
 //   login.bmp    48 x 48, the log-in window's picture (a locked book; the bottom-left pixel is the
 //                background colour that a transparent picture leaves out)
-//   main.jpg     516 x 360, the main window's backdrop (an open diary under an evening sky)
+//   main.jpg     516 x 360, the main window's backdrop (an open diary under an evening sky, pale enough
+//                for the green captions drawn over it)
 //   about.jpg    273 x 400, the about box's picture (a pen over a closed diary)
 //   glyph_*.bmp  16 x 16 glyphs of the buttons (glyph_new.bmp holds two: normal and disabled)
 //   edit_*.bmp   16 x 16 glyphs of the action list, 23 side by side in one strip
@@ -103,6 +104,7 @@ private:
 };
 
 Rgb Mix(Rgb a, Rgb b, double t) {
+    t = std::clamp(t, 0.0, 1.0);
     auto m = [t](uint8_t x, uint8_t y) { return uint8_t(std::lround(x + (y - x) * t)); };
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
 }
@@ -233,14 +235,15 @@ Canvas LoginPicture() {
 Canvas MainPicture() {
     const int w = 516, h = 360;
     Canvas c(w, h, kBlack);
+    // Pale colours throughout: the window's green button captions are drawn over this picture.
     for (int y = 0; y < h; ++y) {  // evening sky over a green hill
-        Rgb sky = Mix({40, 70, 160}, {250, 190, 120}, double(y) / 230.0);
+        Rgb sky = Mix({170, 205, 250}, {255, 225, 185}, double(y) / 230.0);
         for (int x = 0; x < w; ++x) c.put(x, y, sky);
     }
-    c.disc(400, 120, 38, {255, 235, 160});
+    c.disc(400, 120, 38, {255, 245, 200});
     for (int x = 0; x < w; ++x) {
         int top = 230 + int(24 * std::sin(x / 70.0));
-        for (int y = top; y < h; ++y) c.put(x, y, Mix({90, 170, 60}, {30, 90, 30}, double(y - top) / double(h - top)));
+        for (int y = top; y < h; ++y) c.put(x, y, Mix({175, 230, 140}, {160, 215, 125}, double(y - top) / double(h - top)));
     }
     // An open diary lying on the hill: two pages with ruled lines and a ribbon.
     c.polygon({110, 255, 255, 90}, {200, 215, 330, 315}, {250, 245, 225});

@@ -1,5 +1,7 @@
 // The diary's windows in-process, made in the program's order on a test database, for what a script
 // cannot read: which record buttons are enabled, and where the focus is.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "About.h"
@@ -257,6 +259,45 @@ TEST_F(DiaryWindows, PicturesAndFacesAreAsLaidOut) {
     Pump();
     const gdi::Surface shot = ut::WindowImage(LoginF->Handle());
     for (uint32_t px : shot.pixels) ASSERT_NE(px & 0xFFFFFFu, 0xFF00FFu);
+}
+
+// The main window's green captions can be read on its picture: where each caption's letters are
+// drawn, the picture behind them stands out from the green by a contrast of at least 3 to 1.
+TEST_F(DiaryWindows, TheMainWindowsCaptionsStandOutFromItsPicture) {
+    TSpeedButton* const buttons[] = {MainF->SpeedButton1, MainF->SpeedButton2, MainF->SpeedButton5, MainF->SpeedButton7,
+                                     MainF->SpeedButton8};
+    auto luminance = [](uint32_t px) {
+        auto lin = [](uint32_t c) {
+            const double v = double(c & 0xFF) / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(px >> 16) + 0.7152 * lin(px >> 8) + 0.0722 * lin(px);
+    };
+    const double green = luminance(0x008000u);
+    MainF->Show();
+    Pump();
+    const gdi::Surface shown = ut::WindowImage(MainF->Handle());
+    for (TSpeedButton* b : buttons) b->Visible = false;
+    Pump();
+    const gdi::Surface picture = ut::WindowImage(MainF->Handle());
+    for (TSpeedButton* b : buttons) b->Visible = true;
+    ASSERT_EQ(shown.pixels.size(), picture.pixels.size());
+    for (TSpeedButton* b : buttons) {
+        SCOPED_TRACE(b->Name.str());
+        // The caption's letters: the pixels that change when only this caption changes colour.
+        b->Font->Color = clRed;
+        Pump();
+        const gdi::Surface red = ut::WindowImage(MainF->Handle());
+        b->Font->Color = clGreen;
+        Pump();
+        double sum = 0;
+        int letters = 0;
+        for (size_t i = 0; i < shown.pixels.size(); ++i)
+            if (red.pixels[i] != shown.pixels[i]) sum += luminance(picture.pixels[i]), ++letters;
+        ASSERT_GT(letters, 50) << "the caption is drawn";
+        const double behind = sum / letters;
+        EXPECT_GE((std::max(behind, green) + 0.05) / (std::min(behind, green) + 0.05), 3.0);
+    }
 }
 
 // A password change for an account that is no longer in Admin writes nothing and says so in the
