@@ -78,6 +78,7 @@ class TToolBar;
 class TToolButton : public TGraphicControl {
 public:
     explicit TToolButton(TComponent* AOwner);
+    ~TToolButton() override;
     TToolButtonStyle GetStyle() const { return style_; }
     void SetStyle(const TToolButtonStyle& s);
     int GetImageIndex() const;
@@ -102,6 +103,7 @@ protected:
 class TToolBar : public TCustomControl {
 public:
     explicit TToolBar(TComponent* AOwner);
+    ~TToolBar() override;
     TCustomImageList* GetImages() const { return images_; }
     void SetImages(TCustomImageList* const& l) { images_ = l; Invalidate(); }
     Property<TToolBar, TCustomImageList*, &TToolBar::GetImages, &TToolBar::SetImages> Images{this};

@@ -278,6 +278,13 @@ TToolButton::TToolButton(TComponent* AOwner) : TGraphicControl(AOwner) {
     height_ = 22;
 }
 
+TToolButton::~TToolButton() {
+    if (auto* bar = dynamic_cast<TToolBar*>(parent_)) {
+        auto& v = bar->buttons_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+}
+
 void TToolButton::SetParent(TWinControl* const& p) {
     if (auto* old = dynamic_cast<TToolBar*>(parent_)) {
         auto& v = old->buttons_;
@@ -331,6 +338,8 @@ TToolBar::TToolBar(TComponent* AOwner) : TCustomControl(AOwner) {
     height_ = 29;
     align_ = alTop;
 }
+
+TToolBar::~TToolBar() { buttons_.clear(); }
 
 TToolButton* TToolBar::Buttons(int i) const { return i >= 0 && size_t(i) < buttons_.size() ? buttons_[size_t(i)] : nullptr; }
 

@@ -604,3 +604,36 @@ TEST_F(VclTest, AMemoTakesTextBeyondTheEditControlsDefaultLimit) {
     EXPECT_EQ(edit->Text(), "12345");
     EXPECT_EQ(app_->Title, "test_vcl");  // the program file's name
 }
+
+TEST_F(VclTest, ToolBarLaysItsButtonsOutInOrderOfAdding) {
+    TForm* f = MakeForm(app_, "Bar", 378, 100);
+    auto* bar = new TToolBar(f);
+    bar->Parent = f;
+    auto add = [&](TToolButtonStyle style) {
+        auto* b = new TToolButton(f);
+        b->Parent = bar;
+        b->Style = style;
+        return b;
+    };
+    TToolButton* sep = add(tbsSeparator);
+    TToolButton* cut = add(tbsButton);
+    TToolButton* copy = add(tbsButton);
+    TToolButton* sep2 = add(tbsSeparator);
+    TToolButton* bold = add(tbsButton);
+    EXPECT_EQ(bar->Width(), 378);  // aligned to the top of the form
+    struct Want {
+        TToolButton* b;
+        int left, width;
+    } wants[] = {{sep, 0, 8}, {cut, 8, 23}, {copy, 31, 23}, {sep2, 54, 8}, {bold, 62, 23}};
+    for (const Want& w : wants) {
+        EXPECT_EQ(w.b->Left(), w.left);
+        EXPECT_EQ(w.b->Width(), w.width);
+        EXPECT_EQ(w.b->Height(), 22);
+    }
+    delete copy;
+    TToolButton* more = add(tbsButton);
+    bar->Relayout();
+    EXPECT_EQ(bar->ButtonCount(), 5);
+    EXPECT_EQ(sep2->Left(), 31);
+    EXPECT_EQ(more->Left(), 62);
+}
