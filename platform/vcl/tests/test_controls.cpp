@@ -637,3 +637,29 @@ TEST_F(VclTest, ToolBarLaysItsButtonsOutInOrderOfAdding) {
     EXPECT_EQ(sep2->Left(), 31);
     EXPECT_EQ(more->Left(), 62);
 }
+
+TEST_F(VclTest, AClientAlignedChildFillsThePanelInsideItsBevels) {
+    TForm* f = MakeForm(app_, "Align");
+    struct Case {
+        TBevelCut inner, outer;
+        int inset;
+    } cases[] = {{bvNone, bvNone, 0}, {bvLowered, bvNone, 1}, {bvNone, bvRaised, 1}, {bvRaised, bvLowered, 2}};
+    for (const Case& c : cases) {
+        auto* panel = new TPanel(f);
+        panel->Parent = f;
+        panel->SetBounds(0, 0, 113, 304);
+        panel->BevelInner = c.inner;
+        panel->BevelOuter = c.outer;
+        auto* image = new TImage(f);
+        image->Parent = panel;
+        image->Align = alClient;
+        EXPECT_EQ(image->Left(), c.inset);
+        EXPECT_EQ(image->Top(), c.inset);
+        EXPECT_EQ(image->Width(), 113 - 2 * c.inset);
+        EXPECT_EQ(image->Height(), 304 - 2 * c.inset);
+        panel->Width = 80;  // follows a resize
+        EXPECT_EQ(image->Width(), 80 - 2 * c.inset);
+        delete image;
+        delete panel;
+    }
+}
