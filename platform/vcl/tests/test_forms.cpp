@@ -254,10 +254,29 @@ TEST_F(VclTest, ClockAndFormatsFollowTheTestClockThroughMidnight) {
     } cases[] = {{"yyyy-mm-dd hh:nn:ss", "2004-08-06 00:00:00"}, {"h:mm:ss AM/PM", "12:00:00 AM"}, {"d/m/yy", "6-8-04"},
                  {"'at' H:mm", "at 0:00"}, {"tt", "0:00:00"}};
     for (const Case& c : cases) EXPECT_EQ(FormatDateTime(c.format, Now()), c.want) << c.format;
-    FormatSettings().LongTimeFormat = "hh:mm:ss AM/PM";
-    ut::AdvanceClock(13 * 3600 * 1000);
-    EXPECT_EQ(TimeToStr(Now()), "01:00:00 PM");
-    FormatSettings().LongTimeFormat = "H:mm:ss";
+    // the locale record: 12-hour clocks with their markers, another time separator
+    TFormatSettings keep = FormatSettings();
+    struct Locale {
+        const char* longTime;
+        char sep;
+        const char* am;
+        const char* pm;
+        const char* at0;
+        const char* at13;
+    } locales[] = {{"hh:mm:ss AM/PM", ':', "AM", "PM", "12:00:00 AM", "01:00:00 PM"},
+                   {"ampm h:mm:ss", ':', A936("上午"), A936("下午"), A936("上午 12:00:00"), A936("下午 1:00:00")},
+                   {"H:mm:ss", '.', "AM", "PM", "0.00.00", "13.00.00"}};
+    for (const Locale& l : locales) {
+        FormatSettings().LongTimeFormat = l.longTime;
+        FormatSettings().TimeSeparator = l.sep;
+        FormatSettings().TimeAMString = l.am;
+        FormatSettings().TimePMString = l.pm;
+        vcl_testing::SetNow(EncodeDate(2004, 8, 6).Val());
+        EXPECT_EQ(TimeToStr(Now()), l.at0) << l.longTime;
+        ut::AdvanceClock(13 * 3600 * 1000);
+        EXPECT_EQ(TimeToStr(Now()), l.at13) << l.longTime;
+    }
+    FormatSettings() = keep;
 }
 
 TEST_F(VclTest, ABoxDisablesEveryOtherFormWhileTimersKeepFiring) {
