@@ -31,9 +31,16 @@ template <class E>
 class Set {
 public:
     Set() = default;
-    Set& operator<<(E e) { bits_ |= 1u << unsigned(e); return *this; }
-    Set& operator>>(E e) { bits_ &= ~(1u << unsigned(e)); return *this; }
-    bool Contains(E e) const { return (bits_ >> unsigned(e)) & 1u; }
+    // values of 32 and over are not members of any set
+    Set& operator<<(E e) {
+        if (unsigned(e) < 32) bits_ |= 1u << unsigned(e);
+        return *this;
+    }
+    Set& operator>>(E e) {
+        if (unsigned(e) < 32) bits_ &= ~(1u << unsigned(e));
+        return *this;
+    }
+    bool Contains(E e) const { return unsigned(e) < 32 && ((bits_ >> unsigned(e)) & 1u); }
     bool Empty() const { return bits_ == 0; }
     friend bool operator==(const Set& a, const Set& b) { return a.bits_ == b.bits_; }
     friend Set operator+(Set a, const Set& b) { a.bits_ |= b.bits_; return a; }
