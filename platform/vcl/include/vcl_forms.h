@@ -12,8 +12,10 @@
 //   and data-set actions with shortcuts and idle updates, hints, ShowMessage / MessageDlg /
 //   Application->MessageBox (English buttons), the error display, the fatal box (RunVclMain),
 //   Now / Date / Time / FormatDateTime / TimeToStr on a settable clock (WIN_NOW, SetNow).
-//   not done: multi-line hints, the X11 window-manager hints for form frames, Proportional images
-//   beyond simple scaling, keyboard mnemonics.
+//   also: boxes disable every other shown form; forms show the program's MAINICON; OnCreate /
+//   OnDestroy run by the application; edits and memos have no length limit unless MaxLength.
+//   not done: multi-line hints, keyboard mnemonics ("&" in captions is drawn as it is), modal
+//   forms, menus with items.
 //
 // Writing a form:
 //   class TLoginF : public TForm {
