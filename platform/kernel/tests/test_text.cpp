@@ -1,9 +1,12 @@
 // Code page 936 text routines: multi-byte string functions, character stepping, conversions to and
 // from UTF-16, and global memory blocks.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,114 @@ TEST(Text, FixedTextsConvertByContentsNotByAddress) {
     // The earlier results survive all the conversions made since.
     EXPECT_STREQ(first, "\xD6\xD0");
     EXPECT_STREQ(A936(""), "");
+}
+
+// The system converter called afresh on the whole text, what does not convert replaced by one "?"
+// per byte: the result the conversions must give.
+std::string Iconv(const char* to, const char* from, std::string_view in) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) ADD_FAILURE() << "no converter " << from << " -> " << to;
+    std::string out;
+    char buf[64];
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    while (left > 0) {
+        char* dst = buf;
+        size_t room = sizeof buf;
+        size_t r = iconv(cd, &src, &left, &dst, &room);
+        out.append(buf, static_cast<size_t>(dst - buf));
+        if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        ++src;
+        --left;
+        out += '?';
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::string Utf8(uint32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+TEST(Text, ConversionsGiveTheSystemConvertersBytes) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case toCp936[] = {
+        {"", ""},
+        {"plain ASCII, longer than one word of eight bytes", "plain ASCII, longer than one word of eight bytes"},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"中文", "\xD6\xD0\xCE\xC4"},
+        {"\xF0\x9F\x98\x80", "????"},          // beyond the plane
+        {"\xE4\xB8", "??"},                    // cut short at the end
+        {"\xE4\xB8" "A", "??A"},               // cut short before a letter
+        {"\xC0\xAF\xE0\x80\xAF", "?????"},     // overlong forms
+        {"\xED\xA0\x80", "???"},               // a surrogate
+        {"\xB8\xAD\xFF", "???"},               // stray continuation bytes and a byte never in UTF-8
+    };
+    for (const Case& c : toCp936) EXPECT_EQ(utf8_to_cp936(c.in), c.out) << c.in;
+    const Case toUtf8[] = {
+        {"", ""},
+        {"\xD6\xD0\xCE\xC4 x", "中文 x"},
+        {"\x81", "?"},            // a lead byte at the end
+        {"\x81\x30", "?0"},        // a lead byte before a byte that cannot follow it
+        {"\x81\x7F\x81\x40", "?\x7F\xE4\xB8\x82"},  // after the lone lead byte the next one starts a character
+        {std::string("\xD6\0", 2), std::string("?\0", 2)},
+    };
+    for (const Case& c : toUtf8) EXPECT_EQ(cp936_to_utf8(c.in), c.out) << c.in;
+
+    // Every character of the plane and some beyond it, one by one and all in one text.
+    std::string all;
+    for (uint32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        std::string one = Utf8(c);
+        ASSERT_EQ(utf8_to_cp936(one), Iconv("CP936", "UTF-8", one)) << std::hex << c;
+        all += one;
+    }
+    for (uint32_t c : {0x10000u, 0x1F600u, 0x20000u, 0x10FFFFu}) all += Utf8(c);
+    std::string cp = utf8_to_cp936(all);
+    EXPECT_EQ(cp, Iconv("CP936", "UTF-8", all));
+    EXPECT_EQ(cp936_to_utf8(cp), Iconv("UTF-8", "CP936", cp));
+
+    // Every pair of bytes, each alone and each before a line break.
+    std::string pairs;
+    for (unsigned lead = 0x80; lead < 0x100; ++lead)
+        for (unsigned trail = 0; trail < 0x100; ++trail) {
+            const std::string two{static_cast<char>(lead), static_cast<char>(trail)};
+            ASSERT_EQ(cp936_to_utf8(two), Iconv("UTF-8", "CP936", two)) << std::hex << lead << " " << trail;
+            pairs += two + "\n";
+        }
+    EXPECT_EQ(cp936_to_utf8(pairs), Iconv("UTF-8", "CP936", pairs));
+    EXPECT_EQ(utf8_to_cp936(pairs), Iconv("CP936", "UTF-8", pairs));
+
+    // Random texts mixing whole characters, their pieces and stray bytes, both ways.
+    std::mt19937 rng(936);
+    const std::string pieces[] = {"a", " ", std::string(1, '\0'), "\xE4", "\xB8", "\xAD", "\xE4\xB8\xAD", "\xC3\xA9", "\xF0\x9F\x98\x80",
+                                  "\xD6\xD0", "\x81", "\xFE", "\x80", "\xFF", "\x40", "\x7F", "\xA1\xA1", "\xEF\xBF\xBD"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        int n = static_cast<int>(rng() % 24);
+        for (int k = 0; k < n; ++k) text += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+        ASSERT_EQ(utf8_to_cp936(text), Iconv("CP936", "UTF-8", text)) << i;
+        ASSERT_EQ(cp936_to_utf8(text), Iconv("UTF-8", "CP936", text)) << i;
+    }
 }
 
 TEST(Text, GlobalMemory) {
