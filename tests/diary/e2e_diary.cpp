@@ -56,9 +56,9 @@ TEST_F(DiaryProgram, ANewEntryIsSavedAndFoundByDayRangeAndKeyword) {
         // a day without entries
         "click 选择查询\nkey Tab\nkey Tab\nkey Tab\nkey End\nkey Backspace\ntype 9\nclick BitBtn5\n" + Box("diary", "没有这一天的日记记录") +
         "expect-text Label8 0\nexpect-text DBMemo1 \n"
-        // a range, both ends included
-        "click 阶段查询\nkey Tab\ntype 2004\nkey Tab\ntype 7\nkey Tab\ntype 31\n"
-        "key Tab\ntype 2004\nkey Tab\ntype 8\nkey Tab\ntype 5\nclick BitBtn1\n"
+        // a range, both ends included; each selector clicked and typed into as a person does
+        "click 阶段查询\nclick ComboBox1\ntype 2004\nclick ComboBox2\ntype 7\nclick ComboBox3\ntype 31\n"
+        "click ComboBox4\ntype 2004\nclick ComboBox5\ntype 8\nclick ComboBox6\ntype 5\nclick BitBtn1\n"
         "expect-text Edit2 2004-7-31\nexpect-text Edit3 2004-8-5\nexpect-text Label17 3\n"
         "expect-text DBMemo2 七月的最后一天\nclick 末一条\nexpect-text DBMemo2 " + text + "\n"
         // a keyword
@@ -196,6 +196,44 @@ TEST_F(DiaryProgram, TypingIntoAnEmptyResultSavesAnEntryWithTextOnly) {
     const std::vector<Entry> entries = Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0], (Entry{"没有日期的一篇", "", ""}));
+}
+
+// An entry far longer than an edit control holds by default (typed, then doubled by pasting) is
+// saved whole and shown whole again by the keyword search.
+TEST_F(DiaryProgram, AVeryLongEntryIsSavedAndShownWhole) {
+    std::string typed;
+    for (int i = 0; i < 20000; ++i) typed += i % 100 == 99 ? "尾" : "长";  // 40,000 bytes at run time
+    const std::string script = LogIn() + "click 新建日记\nwait 新建日记\ntype " + typed +
+                               "\nkey Ctrl+A\nkey Ctrl+C\nkey Ctrl+End\nkey Ctrl+V\nclick 保存\n" + Box("diary", "保存成功!") +
+                               "click 关闭\nclick 整理日记\nwait 整理日记\nclick 模糊查询\nclick Edit4\ntype 尾长\n"
+                               "click BitBtn11\nexpect-text Label25 1\nexpect-text DBMemo3 " + typed + typed + "\n" + Exit();
+    const Outcome r = RunDiary(script);
+    EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
+    const std::vector<Entry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].content == typed + typed) << "saved " << entries[0].content.size() << " bytes";
+}
+
+// Every window open at once: while a box is up the other windows' close boxes do nothing; the
+// others close in any order, and closing the main window with the rest still open ends the program
+// without writing the browse page's unposted edit.
+TEST_F(DiaryProgram, EveryWindowOpenAtOnceClosesInAnyOrder) {
+    AddEntry("旧的一篇", "2004-8-5");
+    const std::string script =
+        LogIn() + "click 新建日记\nwait 新建日记\nclick 整理日记\nwait 整理日记\nclick 修改密码\nwait 更改密码\n"
+                  "click 关于\nwait 关于...\nclick 新建日记\ntype 新的一篇\nclick 保存\nwait diary\n"
+                  "close 新建日记\nclose 整理日记\nclose " + kMainCaption + "\ntimer 500\n"
+                  "wait 新建日记\nwait 整理日记\nwait " + kMainCaption + "\nexpect-box 保存成功!\nanswer OK\nwait-gone diary\n"
+                  "close 新建日记\nwait-gone 新建日记\nclick X\nwait-gone 关于...\nclick 新建日记\nwait 新建日记\n"
+                  "click 整理日记\nclick SelectYear\ntype 2004\nclick SelectMonth\ntype 8\nclick SelectDay\ntype 5\n"
+                  "click BitBtn5\nexpect-text Label8 2\nclick DBMemo1\nkey Ctrl+End\ntype 未存\n"
+                  "close " + kMainCaption + "\ntimer 3000\nexit 3\n";
+    const Outcome r = RunDiary(script, "WIN_NOW='2004-08-05 09:30:00'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::vector<Entry> entries = Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].content, "旧的一篇");
+    EXPECT_EQ(entries[1].content, "新的一篇");
 }
 
 // Tab and Shift+Tab through each form in its tab order (speed buttons never take the focus), Enter
