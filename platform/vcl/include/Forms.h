@@ -150,7 +150,8 @@ public:
     // The error display: a box captioned with the Title showing the message, with "." added when its
     // last character sorts after "."; the program goes on.
     void ShowException(const Exception& E);
-    // Called by the library for an error that escaped an event handler (OnException first).
+    // Called by the library, inside its catch, for an error that escaped an event handler (OnException
+    // first); outside a catch it does nothing.
     void HandleException(TObject* Sender);
     TExceptionEvent OnException;
 

@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "ComCtrls.h"
 #include "StdCtrls.h"
@@ -632,6 +633,7 @@ void TApplication::ShowException(const Exception& e) {
 }
 
 void TApplication::HandleException(TObject* sender) {
+    if (!std::current_exception()) return;  // called with no error under way: nothing to show
     try {
         throw;
     } catch (const Exception& e) {
