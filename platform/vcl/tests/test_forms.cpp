@@ -155,6 +155,8 @@ TEST_F(VclTest, AnErrorEscapingAHandlerShowsTheErrorBoxAndTheProgramGoesOn) {
     btn->Caption = "go";
     btn->SetBounds(10, 10, 60, 25);
     app_->Title = "diary";
+    app_->HandleException(btn);  // no error under way: no box
+    EXPECT_TRUE(ut::MessageBoxes().empty());
     struct Case {
         const char* thrown;
         const char* shown;
