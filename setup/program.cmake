@@ -26,6 +26,7 @@ set_target_properties(setup PROPERTIES ENABLE_EXPORTS ON)  # controls it loads c
 # The demo package's pictures (side picture, splash, backdrop), drawn by the build; scripts/demo_setup.sh
 # packs them with the demo's files.
 add_executable(setup_make_demo_art resources/make_demo_art.cpp)
+target_link_libraries(setup_make_demo_art PRIVATE suite_picture_writer)
 set(_demo_art ${CMAKE_BINARY_DIR}/artwork/demo)
 add_custom_command(
   OUTPUT ${_demo_art}/side.bmp ${_demo_art}/splash.bmp ${_demo_art}/backdrop.bmp

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "picture_writer.h"
 
 namespace {
 
@@ -111,101 +111,33 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 
 // ---- files ----
 
-void Put16(std::vector<uint8_t>& out, unsigned v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, unsigned v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && fclose(f) != 0) ok = false;
+    const bool ok = picture::WriteFile(path, bytes);
     if (!ok) fprintf(stderr, "make_art: cannot write %s\n", path.c_str());
     return ok;
 }
 
-// A 24-bit bottom-up BMP file.
+uint32_t Packed(Rgb p) { return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b; }
+
+// A 24-bit bottom-up BMP file at 96 dots an inch.
 std::vector<uint8_t> Bmp(const Canvas& c) {
-    const unsigned stride = (unsigned(c.w()) * 3 + 3) & ~3u, image = stride * unsigned(c.h());
-    std::vector<uint8_t> out;
-    out.push_back('B'), out.push_back('M');
-    Put32(out, 54 + image), Put32(out, 0), Put32(out, 54);
-    Put32(out, 40), Put32(out, unsigned(c.w())), Put32(out, unsigned(c.h())), Put16(out, 1), Put16(out, 24);
-    Put32(out, 0), Put32(out, image), Put32(out, 3780), Put32(out, 3780), Put32(out, 0), Put32(out, 0);
-    for (int y = c.h() - 1; y >= 0; --y) {
-        for (int x = 0; x < c.w(); ++x) {
-            Rgb p = c.at(x, y);
-            out.push_back(p.b), out.push_back(p.g), out.push_back(p.r);
-        }
-        for (unsigned pad = unsigned(c.w()) * 3; pad < stride; ++pad) out.push_back(0);
-    }
-    return out;
+    picture::BmpLayout layout;
+    layout.recordImageSize = true;
+    layout.pixelsPerMetre = 3780;
+    return picture::BmpFile(c.w(), c.h(), [&c](int x, int y) { return Packed(c.at(x, y)); }, layout);
 }
 
 std::vector<uint8_t> Jpeg(const Canvas& c) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &mem, &size);
-    cinfo.image_width = JDIMENSION(c.w());
-    cinfo.image_height = JDIMENSION(c.h());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(size_t(c.w()) * 3);
-    for (int y = 0; y < c.h(); ++y) {
-        for (int x = 0; x < c.w(); ++x) {
-            Rgb p = c.at(x, y);
-            row[size_t(x) * 3] = p.r, row[size_t(x) * 3 + 1] = p.g, row[size_t(x) * 3 + 2] = p.b;
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> out(mem, mem + size);
-    free(mem);
-    return out;
+    return picture::JpegFile(c.w(), c.h(), [&c](int x, int y) { return Packed(c.at(x, y)); }, 90);
 }
 
-// A one-image icon file of 32 x 32, 32 bits; key-coloured pixels are transparent.
+// A one-image icon file of a square canvas, 32 bits; key-coloured pixels are transparent.
 std::vector<uint8_t> Icon(const Canvas& c) {
-    const int n = c.w();
-    std::vector<uint8_t> out;
-    const unsigned andRow = 4, imageBytes = 40 + unsigned(n * n) * 4 + andRow * unsigned(n);
-    Put16(out, 0), Put16(out, 1), Put16(out, 1);
-    out.push_back(uint8_t(n)), out.push_back(uint8_t(n)), out.push_back(0), out.push_back(0);
-    Put16(out, 1), Put16(out, 32), Put32(out, imageBytes), Put32(out, 22);
-    Put32(out, 40), Put32(out, unsigned(n)), Put32(out, unsigned(n) * 2), Put16(out, 1), Put16(out, 32);
-    for (int i = 0; i < 6; ++i) Put32(out, 0);
-    auto clear = [&](int x, int y) {
-        Rgb p = c.at(x, y);
-        return p.r == kKey.r && p.g == kKey.g && p.b == kKey.b;
-    };
-    for (int y = n - 1; y >= 0; --y)
-        for (int x = 0; x < n; ++x) {
-            Rgb p = c.at(x, y);
-            bool t = clear(x, y);
-            out.push_back(t ? 0 : p.b), out.push_back(t ? 0 : p.g), out.push_back(t ? 0 : p.r);
-            out.push_back(t ? 0 : 255);
-        }
-    for (int y = n - 1; y >= 0; --y) {
-        uint32_t bits = 0;
-        for (int x = 0; x < n; ++x)
-            if (clear(x, y)) bits |= 0x80000000u >> x;
-        out.push_back(uint8_t(bits >> 24)), out.push_back(uint8_t(bits >> 16));
-        out.push_back(uint8_t(bits >> 8)), out.push_back(uint8_t(bits));
-    }
-    return out;
+    return picture::IconFile(c.w(), [&c](int x, int y) {
+        const Rgb p = c.at(x, y);
+        const bool clear = p.r == kKey.r && p.g == kKey.g && p.b == kKey.b;
+        return clear ? 0u : 0xFF000000u | Packed(p);
+    });
 }
 
 // ---- the pictures ----

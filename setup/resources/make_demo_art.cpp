@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <vector>
+
+#include "picture_writer.h"
 
 namespace {
 
@@ -21,26 +22,15 @@ Rgb Mix(Rgb a, Rgb b, double t) {
     return {int(a.r + (b.r - a.r) * t), int(a.g + (b.g - a.g) * t), int(a.b + (b.b - a.b) * t)};
 }
 
+// A 24-bit bottom-up BMP file of w x h at 72 dots an inch.
 bool WriteBmp(const std::string& path, int w, int h, const std::function<Rgb(int, int)>& px) {
-    const int row = (w * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> f;
-    auto put16 = [&f](unsigned v) { f.push_back(uint8_t(v)), f.push_back(uint8_t(v >> 8)); };
-    auto put32 = [&](unsigned v) { put16(v & 0xFFFF), put16(v >> 16); };
-    f.push_back('B'), f.push_back('M');
-    put32(54 + row * h), put32(0), put32(54);
-    put32(40), put32(unsigned(w)), put32(unsigned(h)), put16(1), put16(24), put32(0), put32(unsigned(row * h));
-    put32(2835), put32(2835), put32(0), put32(0);
-    for (int y = h - 1; y >= 0; --y) {  // bottom-up
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = px(x, y);
-            f.push_back(uint8_t(c.b)), f.push_back(uint8_t(c.g)), f.push_back(uint8_t(c.r));
-        }
-        for (int p = w * 3; p < row; ++p) f.push_back(0);
-    }
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    const bool ok = std::fwrite(f.data(), 1, f.size(), out) == f.size();
-    return std::fclose(out) == 0 && ok;
+    picture::BmpLayout layout;
+    layout.recordImageSize = true;
+    layout.pixelsPerMetre = 2835;
+    return picture::WriteFile(path, picture::BmpFile(w, h, [&px](int x, int y) {
+        const Rgb c = px(x, y);
+        return uint32_t(uint8_t(c.r)) << 16 | uint32_t(uint8_t(c.g)) << 8 | uint8_t(c.b);
+    }, layout));
 }
 
 // A closed book seen from the front, centred at (cx, cy), w x h: cover, spine and a ribbon.

@@ -4,75 +4,33 @@
 //   make_icon OUT.ico
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
-namespace {
+#include "picture_writer.h"
 
 constexpr int kSize = 32;
-
-struct Pixel {
-    uint8_t b, g, r, a;
-};
-
-void Put16(std::vector<uint8_t>& out, unsigned v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, unsigned v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-void Fill(std::vector<Pixel>& px, int x0, int y0, int x1, int y1, Pixel c) {  // inclusive corners
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            if (x >= 0 && y >= 0 && x < kSize && y < kSize) px[size_t(y) * kSize + x] = c;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: make_icon OUT.ico\n");
         return 1;
     }
-    const Pixel clear{0, 0, 0, 0}, black{0, 0, 0, 255}, box{40, 150, 220, 255}, shade{20, 100, 170, 255},
-        green{40, 170, 40, 255};
-    std::vector<Pixel> px(kSize * kSize, clear);  // row 0 is the top here
+    // 0xAARRGGBB; alpha 0 is transparent.
+    const uint32_t clear = 0, black = 0xFF000000, box = 0xFFDC9628, shade = 0xFFAA6414, green = 0xFF28AA28;
+    picture::Canvas px(kSize, kSize, clear);
     // The box: a front face with a darker lid strip and a black outline.
-    Fill(px, 3, 14, 28, 29, black);
-    Fill(px, 4, 15, 27, 28, box);
-    Fill(px, 4, 15, 27, 18, shade);
+    px.fill(3, 14, 28, 29, black);
+    px.fill(4, 15, 27, 28, box);
+    px.fill(4, 15, 27, 18, shade);
     // The arrow: a shaft and a head pointing down into the box.
-    Fill(px, 13, 1, 18, 12, black);
-    Fill(px, 14, 2, 17, 12, green);
+    px.fill(13, 1, 18, 12, black);
+    px.fill(14, 2, 17, 12, green);
     for (int i = 0; i < 6; ++i) {
-        Fill(px, 8 + i, 11 + i, 23 - i, 11 + i, black);
-        Fill(px, 9 + i, 11 + i, 22 - i, 11 + i, green);
+        px.fill(8 + i, 11 + i, 23 - i, 11 + i, black);
+        px.fill(9 + i, 11 + i, 22 - i, 11 + i, green);
     }
 
-    std::vector<uint8_t> out;
-    const unsigned andRow = 4;  // 32 bits of mask a row
-    const unsigned imageBytes = 40 + kSize * kSize * 4 + andRow * kSize;
-    Put16(out, 0), Put16(out, 1), Put16(out, 1);  // icon file, one image
-    out.push_back(kSize), out.push_back(kSize), out.push_back(0), out.push_back(0);
-    Put16(out, 1), Put16(out, 32), Put32(out, imageBytes), Put32(out, 22);
-    Put32(out, 40), Put32(out, kSize), Put32(out, kSize * 2), Put16(out, 1), Put16(out, 32);
-    for (int i = 0; i < 6; ++i) Put32(out, 0);
-    for (int y = kSize - 1; y >= 0; --y)  // bottom-up
-        for (int x = 0; x < kSize; ++x) {
-            const Pixel& p = px[size_t(y) * kSize + x];
-            out.push_back(p.b), out.push_back(p.g), out.push_back(p.r), out.push_back(p.a);
-        }
-    for (int y = kSize - 1; y >= 0; --y) {
-        uint32_t bits = 0;
-        for (int x = 0; x < kSize; ++x)
-            if (px[size_t(y) * kSize + x].a == 0) bits |= 0x80000000u >> x;
-        out.push_back(uint8_t(bits >> 24)), out.push_back(uint8_t(bits >> 16));
-        out.push_back(uint8_t(bits >> 8)), out.push_back(uint8_t(bits));
-    }
-    FILE* f = fopen(argv[1], "wb");
-    if (!f || fwrite(out.data(), 1, out.size(), f) != out.size() || fclose(f) != 0) {
+    const auto icon = picture::IconFile(kSize, [&px](int x, int y) { return px.at(x, y); });
+    if (!picture::WriteFile(argv[1], icon)) {
         fprintf(stderr, "make_icon: cannot write %s\n", argv[1]);
         return 1;
     }
