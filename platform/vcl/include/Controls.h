@@ -261,6 +261,7 @@ protected:
     std::vector<TControl*> controls_;  // back to front
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
+    int pendingTabOrder_ = -1;  // a TabOrder given before the control had a parent
 };
 
 // A control drawn by the library with no focus of its own (label, shape, image, speed button).

@@ -505,7 +505,14 @@ TControl* TWinControl::Controls(int index) const {
 
 void TWinControl::InsertControl(TControl* c) {
     controls_.push_back(c);
-    if (auto* w = dynamic_cast<TWinControl*>(c)) tabList_.push_back(w);
+    if (auto* w = dynamic_cast<TWinControl*>(c)) {
+        tabList_.push_back(w);
+        if (w->pendingTabOrder_ >= 0) {
+            int order = w->pendingTabOrder_;
+            w->pendingTabOrder_ = -1;
+            w->SetTabOrder(order);
+        }
+    }
 }
 
 void TWinControl::RemoveControl(TControl* c) {
@@ -516,14 +523,17 @@ void TWinControl::RemoveControl(TControl* c) {
 }
 
 int TWinControl::GetTabOrder() const {
-    if (!parent_) return -1;
+    if (!parent_) return pendingTabOrder_;
     auto& v = parent_->tabList_;
     auto it = std::find(v.begin(), v.end(), this);
     return it == v.end() ? -1 : int(it - v.begin());
 }
 
 void TWinControl::SetTabOrder(const int& order) {
-    if (!parent_) return;
+    if (!parent_) {
+        pendingTabOrder_ = order;  // taken up when the control gets its parent
+        return;
+    }
     auto& v = parent_->tabList_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     size_t at = order < 0 ? v.size() : std::min(size_t(order), v.size());

@@ -110,6 +110,13 @@ TEST_F(VclTest, TabMovesInTabOrderAndEnterEscClickTheFormsButtons) {
     cancel->SetBounds(100, 70, 75, 25);
     cancel->Cancel = true;
     b->TabOrder = 0;  // b first, then a
+    auto* early = new TEdit(f);  // a tab order given before the parent is kept
+    early->TabOrder = 1;
+    early->Parent = f;
+    early->SetBounds(100, 10, 80, 21);
+    EXPECT_EQ(early->TabOrder(), 1);
+    early->TabOrder = 99;  // past the end: last
+    EXPECT_EQ(early->TabOrder(), 4);
     std::string clicks;
     ok->OnClick = [&](TObject*) { clicks += "ok "; };
     cancel->OnClick = [&](TObject*) { clicks += "cancel "; };
@@ -119,7 +126,8 @@ TEST_F(VclTest, TabMovesInTabOrderAndEnterEscClickTheFormsButtons) {
     struct Step {
         const char* key;
         HWND want;
-    } steps[] = {{"Tab", a->Handle()}, {"Tab", ok->Handle()}, {"Tab", cancel->Handle()}, {"Tab", b->Handle()}, {"Shift+Tab", cancel->Handle()}};
+    } steps[] = {{"Tab", a->Handle()},      {"Tab", ok->Handle()}, {"Tab", cancel->Handle()}, {"Tab", early->Handle()},
+                 {"Tab", b->Handle()},      {"Shift+Tab", early->Handle()}, {"Shift+Tab", cancel->Handle()}};
     for (const Step& s : steps) {
         ut::PressKeyName(s.key);
         Pump();
