@@ -31,6 +31,7 @@
 #include "kmrw.h"
 #include "lzw.h"
 #include "lzw_encode.h"
+#include "program_like.h"
 
 extern char** environ;
 
@@ -119,33 +120,6 @@ std::vector<uint8_t> source_text(size_t size) {
     while (!one.empty() && all.size() < size) all.insert(all.end(), one.begin(), one.end());
     all.resize(std::min(all.size(), size));
     return all;
-}
-
-// Something like a program file: code-like bytes with a small alphabet, zero-filled tables, strings.
-std::vector<uint8_t> synthetic(size_t n) {
-    std::mt19937 rng(1);
-    std::vector<uint8_t> v;
-    v.reserve(n);
-    static const uint8_t ops[] = {0x48, 0x89, 0x8B, 0xE8, 0x0F, 0x85, 0xC3, 0x83, 0xEC, 0x55, 0x5D, 0x31, 0xC0};
-    while (v.size() < n) {
-        switch (rng() % 8) {
-        case 0:
-            v.insert(v.end(), 64 + rng() % 512, 0);
-            break;
-        case 1: {
-            const char* s = "GetModuleFileNameA\0CreateFileA\0setup.log\0unwise.exe\0";
-            v.insert(v.end(), s, s + 52);
-            break;
-        }
-        default:
-            for (int i = 0; i < 256; ++i) {
-                v.push_back(ops[rng() % sizeof ops]);
-                if (rng() % 4 == 0) v.push_back(static_cast<uint8_t>(rng()));
-            }
-        }
-    }
-    v.resize(n);
-    return v;
 }
 
 // The decoder's callbacks, over the stream in memory and into a sink.
@@ -243,7 +217,7 @@ int main(int argc, char** argv) {
     const char* programs = getenv("BENCH_LZW_PROGRAMS");
     g_sets.push_back({"program", program_files(programs && *programs ? programs : "/usr/bin", 32u << 20), {}, {}, {}, {}});
     g_sets.push_back({"text", source_text(16u << 20), {}, {}, {}, {}});
-    g_sets.push_back({"synthetic", synthetic(4u << 20), {}, {}, {}, {}});
+    g_sets.push_back({"synthetic", program_like(4u << 20, 1), {}, {}, {}, {}});
     if (const char* extra = getenv("BENCH_LZW_DATA"); extra && *extra)
         g_sets.push_back({fs::path(extra).filename().string(), read_file(extra), {}, {}, {}, {}});
 
