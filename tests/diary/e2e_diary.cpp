@@ -106,20 +106,42 @@ TEST_F(DiaryProgram, EditsPostCancelAndDeleteThroughTheRecordButtons) {
     EXPECT_EQ(entries[1].content, "第三篇续");
 }
 
-// A new password: the two fields must agree; the next start takes the new password and refuses the old.
+// A new password for the account that logged in (its name typed in other letter case) and for it
+// alone: the two fields must agree; the next start takes the new password and refuses the old one,
+// and the other account keeps its own.
 TEST_F(DiaryProgram, APasswordChangeHoldsAtTheNextStart) {
-    Outcome r = RunDiary(LogIn() + "click 修改密码\nwait 更改密码\ntype n3w-one\nkey Tab\ntype n3w-One\nclick 确定\n" +
+    ASSERT_EQ(DbMaker("adduser '" + kDatabase + "' Zweite", "other-pw\n"), 0);
+    auto storedPasswords = [this] {
+        auto q = Query("select * from Admin");
+        q->Open();
+        std::vector<std::string> out;
+        for (q->First(); !q->Eof; q->Next())
+            out.push_back(q->FieldByName("UserName")->AsString().str() + "=" + q->FieldByName("PassWord")->AsString().str());
+        return out;
+    };
+    const std::vector<std::string> before = storedPasswords();
+    ASSERT_EQ(before.size(), 2u);
+    auto logInAs = [](const std::string& user, const std::string& password) {
+        return "wait LoginF\nclick Edit1\nkey Home\nkey Shift+End\ntype " + user +
+               "\nclick Edit2\ntype " + password + "\nclick 确定\n";
+    };
+    Outcome r = RunDiary(logInAs("zweite", "other-pw") + "wait " + kMainCaption + "\n" +
+                         "click 修改密码\nwait 更改密码\ntype n3w-one\nkey Tab\ntype n3w-One\nclick 确定\n" +
                          Box("Error", "两次输入密码不一样!") + "expect-text Edit1 \nexpect-text Edit2 \n" +
                          "type n3w-one\nkey Tab\ntype n3w-one\nclick 确定\n" + Box("diary", "修改成功") +
                          "expect-text Edit1 \nexpect-text Edit2 \nclick 取消\nwait-gone 更改密码\n" + Exit());
     ASSERT_EQ(r.status, 0) << r.output;
-    r = RunDiary(std::string("wait LoginF\ntype ") + kPassword + "\nclick 确定\n" + Box("Error", "密码错误!") +
-                 "click Edit2\nkey End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
-                 "key Backspace\ntype n3w-one\nclick 确定\nwait " + kMainCaption + "\n" + Exit());
+    const std::vector<std::string> after = storedPasswords();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], before[0]) << "the other account keeps its own";
+    EXPECT_NE(after[1], before[1]) << "the account that logged in has its new password";
+    r = RunDiary(logInAs("Zweite", "other-pw") + Box("Error", "密码错误!") + "key Home\nkey Shift+End\ntype n3w-one\n"
+                 "click 确定\nwait " + kMainCaption + "\n" + Exit());
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
-// The timer rewrites both fields every second, typing included, and the date turns at midnight.
+// The timer rewrites both fields every second, typing included, hidden or under a box, and the date
+// turns at midnight.
 TEST_F(DiaryProgram, TheClockFieldsFollowTheClockAcrossMidnight) {
     const std::string script = LogIn() +
                                "click 新建日记\nwait 新建日记\nexpect-text DateET 2004-12-31\nexpect-text TimeET 23:59:58\n"
@@ -128,7 +150,9 @@ TEST_F(DiaryProgram, TheClockFieldsFollowTheClockAcrossMidnight) {
                                "timer 1000\nexpect-text DateET 2005-1-1\nexpect-text TimeET 0:00:00\n"
                                "click 关闭\nwait-gone 新建日记\ntimer 2000\n"
                                // hidden, the window's fields still run on
-                               "click 新建日记\nwait 新建日记\nexpect-text TimeET 0:00:02\n" + Exit();
+                               "click 新建日记\nwait 新建日记\nexpect-text TimeET 0:00:02\n"
+                               // and they run on under a box
+                               "click 保存\nwait Error\ntimer 1000\nexpect-text TimeET 0:00:03\nanswer OK\n" + Exit();
     const Outcome r = RunDiary(script, "WIN_NOW='2004-12-31 23:59:58'");
     EXPECT_EQ(r.status, 0) << r.output;
 }
