@@ -204,6 +204,11 @@ std::vector<uint8_t> IconFile(int size, const PixelFn& argb) {
     return out;
 }
 
+std::vector<uint8_t> IconFile(const Canvas& square) {
+    if (square.width() != square.height()) throw std::invalid_argument("icon canvas not square");
+    return IconFile(square.width(), [&square](int x, int y) { return square.at(x, y); });
+}
+
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;

@@ -52,6 +52,8 @@ std::vector<uint8_t> JpegFile(int width, int height, const PixelFn& px, int qual
 // An icon file holding one image of size x size, 32 bits a pixel (BGRA, as px gives it), with the
 // AND mask set for the pixels whose alpha is 0. Throws std::invalid_argument for a size outside 1..256.
 std::vector<uint8_t> IconFile(int size, const PixelFn& argb);
+// The same of a square canvas; throws std::invalid_argument for one that is not square.
+std::vector<uint8_t> IconFile(const Canvas& square);
 
 // Writes bytes as the whole content of the file at path; false when it cannot be opened, written or
 // closed.

@@ -62,8 +62,14 @@ TEST(IconFile, DecodesAtEverySizeWithTheMaskFromTheTransparentPixels) {
     }
 }
 
-TEST(IconFile, RefusesSizesTheDirectoryCannotHold) {
+TEST(IconFile, OfACanvasAndRefusals) {
+    picture::Canvas square(20, 20, 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) square.put(x, y, iconPixel(x, y));
+    EXPECT_EQ(picture::IconFile(square), picture::IconFile(20, iconPixel));
+    // Sizes the directory cannot hold, and a canvas that is not square.
     for (int n : {0, -32, 257, 1024}) EXPECT_THROW(picture::IconFile(n, iconPixel), std::invalid_argument) << n;
+    EXPECT_THROW(picture::IconFile(picture::Canvas(20, 21, 0)), std::invalid_argument);
 }
 
 TEST(BmpFile, HeaderFieldsFollowTheLayout) {
