@@ -121,7 +121,15 @@ BOOL CUninstallApp::StartCopy(const CString& tempFolder, const CString& ownPath,
 BOOL CUninstallApp::FindLogPath() {
     m_strCmdLinePath = StripEnclosingQuotes(CString(m_lpCmdLine ? m_lpCmdLine : ""));
     m_strLogPath = m_strCmdLinePath;
-    if (GetFileAttributesA(m_strLogPath) != INVALID_FILE_ATTRIBUTES) return TRUE;
+    if (GetFileAttributesA(m_strLogPath) != INVALID_FILE_ATTRIBUTES) {
+        // A path given relative to the current folder is taken in full, so that the log's folder
+        // (where unwise.exe and setup.log are deleted and what is left is listed) is the folder
+        // that holds the log, never the root of the current drive.
+        char full[MAX_PATH] = {};
+        const DWORD n = GetFullPathNameA(m_strLogPath, MAX_PATH, full, nullptr);
+        if (n > 0 && n < MAX_PATH) m_strLogPath = full;
+        return TRUE;
+    }
 
     CFileDialog dialog(TRUE, kLogFileName, kLogFileName, 0, "", nullptr);
     const CString folder = FolderPart(m_strLogPath);

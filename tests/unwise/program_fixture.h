@@ -57,13 +57,16 @@ protected:
     }
 
     // Runs the program file (a Windows path) with the command-line tail and the script; returns once
-    // the program and every copy it started have ended (they share its output).
+    // the program and every copy it started have ended (they share its output). With a folder (a
+    // Windows path) the program starts in it as its current folder.
     Outcome Run(const std::string& program, const std::string& tail, const std::string& script,
-                const std::string& env = "") {
+                const std::string& env = "", const std::string& folder = "") {
         const std::string scriptPath = root.path() + "/steps.txt", out = root.path() + "/out.txt",
                           code = root.path() + "/code.txt";
         std::ofstream(scriptPath) << script;
-        std::string cmd = "( " + env + " WIN_SCRIPT='" + scriptPath + "' '" + root.host(program.c_str()) + "'";
+        std::string cmd = "( ";
+        if (!folder.empty()) cmd += "cd '" + root.host(folder.c_str()) + "' && ";
+        cmd += env + " WIN_SCRIPT='" + scriptPath + "' '" + root.host(program.c_str()) + "'";
         if (!tail.empty()) cmd += " '" + tail + "'";
         cmd += "; echo $? > '" + code + "' ) 2>&1 < /dev/null | cat > '" + out + "'";
         Outcome r;

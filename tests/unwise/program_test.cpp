@@ -178,6 +178,32 @@ TEST_F(UnwiseProgram, AnExistingFileOfAnyNameIsReadAsTheLog) {
     EXPECT_TRUE(exists("C:\\App\\data.txt")) << "left, and kept by 退出";
 }
 
+// A log path relative to the current folder names the log in that folder: the run works in the
+// log's folder, and what lies at the root of the drive is not touched.
+TEST_F(UnwiseProgram, ARelativeLogPathIsTheLogInTheCurrentFolder) {
+    WriteUninstaller(kTemp, "glb1a2b.exe");
+    const struct {
+        const char* folder;
+        const char* tail;
+    } cases[] = {{"C:\\App", "setup.log"}, {"C:\\App\\sub", "..\\setup.log"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        Put("C:\\App\\a.txt", "installed");
+        Put("C:\\App\\unwise.exe", "the uninstaller");
+        Put("C:\\App\\setup.log", Log({"C:\\App\\a.txt"}, {}, {}));
+        CreateDirectoryA("C:\\App\\sub", nullptr);
+        Put("C:\\unwise.exe", "not this installation's");
+        Put("C:\\setup.log", "not this installation's");
+        const Outcome r = Run(kCopy, c.tail, Uninstall(), "", c.folder);
+        EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
+        // The log's folder is the program's current folder, which stays while the program runs.
+        for (const char* gone : {"C:\\App\\a.txt", "C:\\App\\unwise.exe", "C:\\App\\setup.log"})
+            EXPECT_FALSE(exists(gone)) << gone;
+        EXPECT_EQ(get_file("C:\\unwise.exe"), "not this installation's");
+        EXPECT_EQ(get_file("C:\\setup.log"), "not this installation's");
+    }
+}
+
 // On a real display: the copy's dialog under Xvfb with the X11 backend, before and after the run,
 // the X window read back and compared with the screen the program composed.
 TEST_F(UnwiseProgram, RunsOnARealDisplay) {
