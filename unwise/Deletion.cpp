@@ -20,11 +20,28 @@ CString TrimKeyPath(CString path) {
     return path;
 }
 
-bool SameFolder(CString a, CString b) {
-    while (EndsWithBackslash(a)) a = a.Left(a.GetLength() - 1);
-    while (EndsWithBackslash(b)) b = b.Left(b.GetLength() - 1);
-    return !a.IsEmpty() && _mbsicmp(reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(a)),
-                                    reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(b))) == 0;
+CString WithoutTrailingSlashes(CString s) {
+    while (EndsWithBackslash(s)) s = s.Left(s.GetLength() - 1);
+    return s;
+}
+
+bool SameText(const CString& a, const CString& b) {
+    return _mbsicmp(reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(a)),
+                    reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(b))) == 0;
+}
+
+// Whether folder a is folder b or holds it at any depth (letter case ignored).
+bool SameOrHolds(CString a, CString b) {
+    a = WithoutTrailingSlashes(a);
+    b = WithoutTrailingSlashes(b);
+    if (a.IsEmpty() || b.GetLength() < a.GetLength()) return false;
+    if (b.GetLength() == a.GetLength()) return SameText(a, b);
+    // b goes on below a only at a backslash that is a separator of b, not the second byte of a
+    // double-byte character.
+    const unsigned char* start = reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(b));
+    const unsigned char* p = start;
+    while (p - start < a.GetLength()) p = _mbsinc(p);
+    return p - start == a.GetLength() && *p == '\\' && SameText(a, b.Left(a.GetLength()));
 }
 
 }  // namespace
@@ -149,13 +166,11 @@ void DeleteValueEntry(LPCSTR entry) {
 bool IsProtectedFolder(LPCSTR folder) {
     // A drive root: "C:" once its backslash is gone (read before the full form, which would take
     // "C:" as the drive's current folder).
-    CString given(folder);
-    while (EndsWithBackslash(given)) given = given.Left(given.GetLength() - 1);
+    const CString given = WithoutTrailingSlashes(folder);
     if (given.GetLength() <= 2) return true;
     char full[MAX_PATH] = {};
     if (!GetFullPathNameA(given, MAX_PATH, full, nullptr)) return true;
-    CString path(full);
-    while (EndsWithBackslash(path)) path = path.Left(path.GetLength() - 1);
+    const CString path = WithoutTrailingSlashes(full);
     if (path.GetLength() <= 2) return true;
 
     char buffer[MAX_PATH] = {};
@@ -170,7 +185,8 @@ bool IsProtectedFolder(LPCSTR folder) {
     standard[5] = GetSpecialFolder(CSIDL_PROGRAMS);
     GetTempPathA(MAX_PATH, buffer);
     standard[6] = buffer;
+    // A folder that holds one of them would take it along when emptied.
     for (const CString& s : standard)
-        if (SameFolder(path, s)) return true;
+        if (SameOrHolds(path, s)) return true;
     return false;
 }

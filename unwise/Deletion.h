@@ -39,7 +39,8 @@ void DeleteValueEntry(LPCSTR entry);
 // The root key of one of the five root names (case counts), or NULL.
 HKEY RootKeyByName(const CString& name);
 
-// Whether the folder (a full path, with or without a trailing backslash) is a drive root or one of
+// Whether the folder (a full path, with or without a trailing backslash) is a drive root, one of
 // the machine's standard folders (Windows, system, Program Files, Desktop, Start Menu, Programs,
-// the temporary folder): no folder that may be emptied as a whole.
+// the temporary folder) or a folder that holds one of them: no folder that may be emptied as a
+// whole.
 bool IsProtectedFolder(LPCSTR folder);

@@ -230,6 +230,23 @@ TEST_F(Deletion, DriveRootsAndStandardFoldersAreProtected) {
         EXPECT_TRUE(IsProtectedFolder(folder)) << static_cast<LPCSTR>(folder);
         EXPECT_FALSE(IsProtectedFolder(folder + "App")) << static_cast<LPCSTR>(folder);
     }
+    // Folders that hold a standard folder (emptying them would take it along), and folders whose
+    // names only begin like one.
+    const std::string desktop = static_cast<LPCSTR>(GetSpecialFolder(CSIDL_DESKTOPDIRECTORY));
+    const std::string profile = desktop.substr(0, desktop.rfind('\\', desktop.size() - 2));  // the user's folder
+    const std::string profiles = profile.substr(0, profile.rfind('\\'));
+    const struct {
+        std::string folder;
+        bool is;
+    } holders[] = {
+        {profile, true},
+        {profile + "\\", true},
+        {profiles, true},
+        {desktop.substr(0, desktop.size() - 2), false},  // "Deskto"
+        {profiles.substr(0, profiles.size() - 1), false},
+        {profile + "\\My App", false},
+    };
+    for (const auto& c : holders) EXPECT_EQ(IsProtectedFolder(c.folder.c_str()), c.is) << c.folder;
 }
 
 TEST(CommandLine, OnePairOfEnclosingQuotesGoes) {

@@ -323,6 +323,7 @@ TEST_F(UninstallRun, ALogThatCannotBeOpenedIsReportedAndTriedAgain) {
 // rest nor the folder is deleted.
 TEST_F(UninstallRun, ADriveRootOrStandardFolderIsNeverEmptied) {
     const std::string desktop = static_cast<LPCSTR>(GetSpecialFolder(CSIDL_DESKTOPDIRECTORY));
+    const std::string profile = desktop.substr(0, desktop.rfind('\\', desktop.size() - 2) + 1);  // holds it
     const struct {
         std::string folder;  // with its backslash
         std::string userFile;  // "" : nothing is left
@@ -330,6 +331,7 @@ TEST_F(UninstallRun, ADriveRootOrStandardFolderIsNeverEmptied) {
         {"C:\\", "C:\\user.txt"},
         {"C:\\Program Files\\", "C:\\Program Files\\Other\\other.exe"},
         {desktop, ""},
+        {profile, desktop + "mine.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
