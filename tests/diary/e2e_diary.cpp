@@ -222,20 +222,23 @@ TEST_F(DiaryProgram, TypingIntoAnEmptyResultSavesAnEntryWithTextOnly) {
     EXPECT_EQ(entries[0], (Entry{"没有日期的一篇", "", ""}));
 }
 
-// An entry far longer than an edit control holds by default (typed, then doubled by pasting) is
-// saved whole and shown whole again by the keyword search.
+// An entry far longer than an edit control holds by default (typed, then doubled five times by
+// pasting it onto itself) is saved whole and shown whole again by the keyword search.
 TEST_F(DiaryProgram, AVeryLongEntryIsSavedAndShownWhole) {
     std::string typed;
-    for (int i = 0; i < 20000; ++i) typed += i % 100 == 99 ? "尾" : "长";  // 40,000 bytes at run time
-    const std::string script = LogIn() + "click 新建日记\nwait 新建日记\ntype " + typed +
-                               "\nkey Ctrl+A\nkey Ctrl+C\nkey Ctrl+End\nkey Ctrl+V\nclick 保存\n" + Box("diary", "保存成功!") +
+    for (int i = 0; i < 1000; ++i) typed += i % 100 == 99 ? "尾" : "长";
+    std::string whole = typed, doubling;
+    for (int i = 0; i < 5; ++i) whole += whole, doubling += "key Ctrl+A\nkey Ctrl+C\nkey Ctrl+End\nkey Ctrl+V\n";
+    ASSERT_EQ(whole.size(), 32u * 3000u);  // 64,000 bytes at run time
+    const std::string script = LogIn() + "click 新建日记\nwait 新建日记\ntype " + typed + "\n" + doubling + "click 保存\n" +
+                               Box("diary", "保存成功!") +
                                "click 关闭\nclick 整理日记\nwait 整理日记\nclick 模糊查询\nclick Edit4\ntype 尾长\n"
-                               "click BitBtn11\nexpect-text Label25 1\nexpect-text DBMemo3 " + typed + typed + "\n" + Exit();
+                               "click BitBtn11\nexpect-text Label25 1\nexpect-text DBMemo3 " + whole + "\n" + Exit();
     const Outcome r = RunDiary(script);
     EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
     const std::vector<Entry> entries = Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_TRUE(entries[0].content == typed + typed) << "saved " << entries[0].content.size() << " bytes";
+    EXPECT_TRUE(entries[0].content == whole) << "saved " << entries[0].content.size() << " bytes";
 }
 
 // Every window open at once: while a box is up the other windows' close boxes do nothing; the
