@@ -83,14 +83,18 @@ CUninstallDlg::CUninstallDlg(CWnd* pParent) : CDialog(IDD, pParent), m_hIcon(nul
             delete[] bytes;
         }
     }
+    // The tail's icon when there is one (bytes that hold no icon give none); the program's own
+    // icon when the tail has none or its bytes cannot be read.
+    bool fromTail = false;
     if (app.m_nIconSize > 0) {
         LONG length = app.m_nIconSize;
         if (BYTE* bytes = ReadFileRange(ownPath, length, app.m_nIconOffset)) {
             m_hIcon = LoadIconFromBytes(bytes, static_cast<DWORD>(length));
             delete[] bytes;
+            fromTail = true;
         }
     }
-    if (!m_hIcon) m_hIcon = app.LoadIcon(IDI_APP);
+    if (!fromTail) m_hIcon = app.LoadIcon(IDI_APP);
 }
 
 CUninstallDlg::~CUninstallDlg() = default;

@@ -139,6 +139,42 @@ TEST_F(UninstallRun, RemovesTheWholeInstallationAndOffersFinish) {
                           "\n" + std::to_string(expectPos) + "\n");
 }
 
+// The window's icon: the tail's when it has one, bytes there that hold no icon give none, and the
+// program's icon group 128 when the tail has no icon.
+TEST_F(UninstallDialogTest, TheIconComesFromTheTailWhenItHasOne) {
+    // The program's own .ico bytes stand in the program file as they were embedded.
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(IDI_APP), RT_GROUP_ICON);
+    ASSERT_NE(found, nullptr);
+    const auto* ico = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+    const std::string icoBytes(ico, SizeofResource(nullptr, found));
+    char own[256] = {};
+    GetModuleFileNameA(nullptr, own, 255);
+    const size_t at = get_file(own).find(icoBytes);
+    ASSERT_NE(at, std::string::npos);
+    const struct {
+        const char* name;
+        int size, offset;
+        bool icon;
+    } cases[] = {
+        {"no icon in the tail", 0, 0, true},
+        {"the tail's icon", int(icoBytes.size()), int(at), true},
+        {"bytes that hold no icon", 64, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.m_nIconSize = c.size;
+        app.m_nIconOffset = c.offset;
+        LRESULT big = -1, small = -1;
+        Run({[&] {
+            big = SendMessageA(Dlg(), WM_GETICON, ICON_BIG, 0);
+            small = SendMessageA(Dlg(), WM_GETICON, ICON_SMALL, 0);
+            Press(IDCANCEL);
+        }});
+        EXPECT_EQ(big != 0, c.icon);
+        EXPECT_EQ(small, big);
+    }
+}
+
 // What a log that is empty, cut or written with other line ends gives: the passes that find the end
 // of the file end there; each pause marks a step that found something.
 TEST_F(UninstallRun, LogsThatAreEmptyCutOrOddlyEnded) {
