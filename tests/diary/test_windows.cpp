@@ -261,6 +261,38 @@ TEST_F(DiaryWindows, PicturesAndFacesAreAsLaidOut) {
     for (uint32_t px : shot.pixels) ASSERT_NE(px & 0xFFFFFFu, 0xFF00FFu);
 }
 
+// Only an empty entry is refused: blanks and line breaks alone are text and are saved as typed.
+TEST_F(DiaryWindows, OnlyAnEmptyEntryIsRefused) {
+    struct Case {
+        const char* text;
+        const char* box;
+        const char* caption;
+        int rows;  // entries in the table afterwards
+    };
+    const Case cases[] = {
+        {"", "请输入日记内容!", "Error", 0},
+        {" ", "保存成功!", "test_diary_windows", 1},
+        {"\r\n\r\n", "保存成功!", "test_diary_windows", 2},
+        {"\t", "保存成功!", "test_diary_windows", 3},
+    };
+    NewF->Show();
+    Pump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        ut::ClearMessageBoxes();
+        NewF->Memo1->Text = c.text;
+        ut::WhenIdle([] { ut::Answer("OK"); });
+        Click(NewF->SpeedButton1);
+        ASSERT_EQ(ut::MessageBoxes().size(), 1u);
+        EXPECT_EQ(ut::MessageBoxes()[0].text, std::string(A936(c.box)));
+        EXPECT_EQ(ut::MessageBoxes()[0].caption, c.caption);
+        EXPECT_EQ(Count("select * from Diary"), c.rows);
+        EXPECT_EQ(GetFocus(), NewF->Memo1->Handle());
+    }
+    EXPECT_EQ(Count("select * from Diary where Content=' '"), 1);
+    EXPECT_EQ(Count("select * from Diary where Content='\r\n\r\n'"), 1);
+}
+
 // The main window's green captions can be read on its picture: where each caption's letters are
 // drawn, the picture behind them stands out from the green by a contrast of at least 3 to 1.
 TEST_F(DiaryWindows, TheMainWindowsCaptionsStandOutFromItsPicture) {
