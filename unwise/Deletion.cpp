@@ -144,7 +144,8 @@ void DeleteKeyEntry(LPCSTR entry) {
     const CString text(entry);
     const int last = text.ReverseFind('|');
     const CString path = TrimKeyPath(last < 0 ? text : text.Mid(last + 1));
-    if (path.IsEmpty()) return;
+    // A path of backslashes alone names no key below the root: the root would be opened itself.
+    if (path.IsEmpty() || path.SpanIncluding("\\") == path) return;
     const int first = text.Find('|');
     const HKEY root = RootKeyByName(first < 0 ? CString() : text.Left(first));
     if (!root) return;

@@ -56,6 +56,8 @@ TEST_F(Deletion, KeyEntriesNameOneKeyTreeUnderAKnownRoot) {
         {"hkey_local_machine|Software\\Maker\\App", false},        // root names are exact
         {"HKEY_LOCAL_MACHINE|", false},                             // an empty path names no key
         {"HKEY_LOCAL_MACHINE|\\", false},
+        {"HKEY_LOCAL_MACHINE|\\\\\\", false},  // backslashes alone never name the root
+        {"HKEY_LOCAL_MACHINE|\\\\\\\\\\", false},
         {"Software\\Maker\\App", false},                            // no root name
         {"HKEY_CURRENT_USER|Software\\Maker\\App", false},          // another root's key
         {"", false},
