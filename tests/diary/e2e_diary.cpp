@@ -264,29 +264,30 @@ TEST_F(DiaryProgram, EveryWindowOpenAtOnceClosesInAnyOrder) {
 }
 
 // Tab and Shift+Tab through each form in its tab order (speed buttons never take the focus), Enter
-// logging nobody in but breaking a line in the entry and clicking a focused button.
+// logging nobody in but breaking a line in the entry and clicking a focused button, Esc closing
+// nothing.
 TEST_F(DiaryProgram, TheKeyboardMovesThroughEachFormInTabOrder) {
     const std::string script =
         // log-in: the password field first, then the user name, and round again
         std::string("wait LoginF\ntype a\nexpect-text Edit2 a\nkey Tab\nkey End\ntype b\nexpect-text Edit1 Diaryb\n") +
-        "key Tab\nkey End\ntype c\nexpect-text Edit2 ac\nkey Shift+Tab\nkey End\ntype d\nexpect-text Edit1 Diarybd\n"
+        "key Esc\nkey Tab\nkey End\ntype c\nexpect-text Edit2 ac\nkey Shift+Tab\nkey End\ntype d\nexpect-text Edit1 Diarybd\n"
         "key Backspace\nkey Backspace\nexpect-text Edit1 Diary\nkey Tab\nkey End\nkey Backspace\nkey Backspace\n"
         "type " + kPassword + "\nclick 确定\nwait " + kMainCaption + "\n" +
         // new entry: the memo first, then the date and time fields, and round to the memo
         "click 新建日记\nwait 新建日记\ntype m\nexpect-text Memo1 m\nkey Tab\nkey End\ntype 9\nexpect-text DateET 2004-8-59\n"
         "key Tab\nkey End\ntype 9\nexpect-text TimeET 9:30:009\nkey Tab\nkey End\ntype n\nexpect-text Memo1 mn\n"
-        "key Shift+Tab\nkey End\ntype 8\nexpect-text TimeET 9:30:0098\nkey Tab\n"
+        "key Esc\nkey Shift+Tab\nkey End\ntype 8\nexpect-text TimeET 9:30:0098\nkey Tab\n"
         // Enter breaks the line; the timer puts the date and time right again before the save
         "key End\nkey Enter\ntype o\ntimer 1000\nexpect-text DateET 2004-8-5\nclick 保存\n" + Box("diary", "保存成功!") +
         "click 关闭\nwait-gone 新建日记\n"
         // change password: the first field, then the second
         "click 修改密码\nwait 更改密码\ntype x\nexpect-text Edit1 x\nkey Tab\ntype y\nexpect-text Edit2 y\n"
-        "key Shift+Tab\nkey End\ntype z\nexpect-text Edit1 xz\nclick 取消\nwait-gone 更改密码\n"
+        "key Esc\nkey Shift+Tab\nkey End\ntype z\nexpect-text Edit1 xz\nclick 取消\nwait-gone 更改密码\n"
         // browse: the page control, the three selectors, the search button; Enter on the button searches
         "click 整理日记\nwait 整理日记\nclick 选择查询\nkey Tab\ntype 2004\nexpect-text SelectYear 2004\n"
         "key Tab\ntype 8\nexpect-text SelectMonth 8\nkey Tab\ntype 6\nexpect-text SelectDay 6\nkey Tab\nkey Enter\n" +
         Box("diary", "没有这一天的日记记录") + "expect-text Edit1 2004-8-6\nexpect-text Label8 0\n"
-        "key Tab\nkey End\ntype x\nexpect-text Edit1 2004-8-6x\n"
+        "key Esc\nkey Tab\nkey End\ntype x\nexpect-text Edit1 2004-8-6x\n"
         "click SpeedButton5\nwait-gone 整理日记\n" + Exit();
     const Outcome r = RunDiary(script, "WIN_NOW='2004-08-05 09:30:00'");
     EXPECT_EQ(r.status, 0) << r.output;
