@@ -198,6 +198,9 @@ TEST_F(UninstallRun, LogsThatAreEmptyCutOrOddlyEnded) {
          {a, b, link}, {decoy}, false, 2},
         {"no empty line after the files", "[FILELIST]\r\r\n" + a + "\r\r\n[TYPELIST]\r\r\ntst\r\r\n", {a}, {b, decoy, link},
          false, 1},
+        {"folders listed as files", LogText({kFolder.substr(0, kFolder.size() - 1), "C:\\WINDOWS", "C:\\WINDOWS\\system32\\", a},
+                                            {}, {programs.substr(0, programs.size() - 1)}),
+         {a}, {b, decoy, link}, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +225,8 @@ TEST_F(UninstallRun, LogsThatAreEmptyCutOrOddlyEnded) {
         EXPECT_EQ(KeyExists(HKEY_CLASSES_ROOT, ".tst"), !c.typeGone);
         EXPECT_FALSE(exists(kFolder + "setup.log"));
         EXPECT_FALSE(exists(kFolder + "unwise.exe"));
+        EXPECT_TRUE(exists("C:\\WINDOWS\\system32"));
+        EXPECT_TRUE(exists(programs));
         std::vector<std::string> expectLeft;
         for (const auto& f : {a, decoy, b})  // in the order of the folder's names
             if (exists(f)) expectLeft.push_back(f);
