@@ -131,8 +131,12 @@ TEST_F(DiaryWindows, RecordButtonsFollowTheRowOfTheirPagesResult) {
     EXPECT_EQ(EditF->PageControl1->ActivePage(), EditF->TabSheet2);
     EXPECT_EQ(Page2(), "0000000");
 
-    // Showing the window again closes the results: every button greyed, the counts kept.
+    // Hidden, the window keeps its result open; showing it again closes the results: every button
+    // greyed, the counts kept.
     EditF->Close();
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(EditF->Handle()));
+    EXPECT_TRUE(DM1->ADOQuery2->Active());
     EditF->Show();
     Pump();
     EXPECT_EQ(Page1(), "0000000");
