@@ -12,6 +12,9 @@ namespace {
 // Each log-in failure with its own box, the fields keeping their text; Enter never logs in.
 TEST_F(DiaryProgram, LogInFailuresHaveTheirOwnMessagesAndTheRightPasswordLogsIn) {
     const std::string script = std::string("wait LoginF\nexpect-text Edit1 Diary\n") +
+                               // the only window shown at start
+                               "wait-gone " + kMainCaption + "\nwait-gone 新建日记\nwait-gone 整理日记\n"
+                               "wait-gone 更改密码\nwait-gone 关于...\n" +
                                // the password field has the focus at start
                                "type wrong\nexpect-text Edit2 wrong\n"
                                // Enter in either field does not log in
@@ -61,6 +64,11 @@ TEST_F(DiaryProgram, ANewEntryIsSavedAndFoundByDayRangeAndKeyword) {
         "click ComboBox4\ntype 2004\nclick ComboBox5\ntype 8\nclick ComboBox6\ntype 5\nclick BitBtn1\n"
         "expect-text Edit2 2004-7-31\nexpect-text Edit3 2004-8-5\nexpect-text Label17 3\n"
         "expect-text DBMemo2 七月的最后一天\nclick 末一条\nexpect-text DBMemo2 " + text + "\n"
+        // the same range the wrong way round finds nothing
+        "click ComboBox2\nkey Home\nkey Shift+End\ntype 8\nclick ComboBox3\nkey Home\nkey Shift+End\ntype 5\n"
+        "click ComboBox5\nkey Home\nkey Shift+End\ntype 7\nclick ComboBox6\nkey Home\nkey Shift+End\ntype 31\n"
+        "click BitBtn1\n" + Box("diary", "没有这一期间的日记记录") + "expect-text Edit2 2004-8-5\nexpect-text Edit3 2004-7-31\n"
+        "expect-text Label17 0\nexpect-text DBMemo2 \n"
         // a keyword
         "click 模糊查询\nclick Edit4\ntype 钥匙\nclick BitBtn11\nexpect-text Label25 1\nexpect-text DBMemo3 " + text +
         "\nexpect-text Edit4 \n"

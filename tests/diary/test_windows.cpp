@@ -140,6 +140,10 @@ TEST_F(DiaryWindows, RecordButtonsFollowTheRowOfTheirPagesResult) {
     EditF->Show();
     Pump();
     EXPECT_EQ(Page1(), "0000000");
+    for (TWinControl* c : {static_cast<TWinControl*>(EditF->SelectYear), static_cast<TWinControl*>(EditF->SelectMonth),
+                           static_cast<TWinControl*>(EditF->SelectDay), static_cast<TWinControl*>(EditF->Edit1),
+                           static_cast<TWinControl*>(EditF->DBMemo1)})
+        EXPECT_EQ(c->Text().str(), "") << c->Name.str();
     EXPECT_EQ(EditF->Label8->Caption().str(), "1");
     EXPECT_EQ(EditF->PageControl1->ActivePage(), EditF->TabSheet2) << "the page chosen last stays";
 }
@@ -265,7 +269,8 @@ TEST_F(DiaryWindows, PicturesAndFacesAreAsLaidOut) {
     for (uint32_t px : shot.pixels) ASSERT_NE(px & 0xFFFFFFu, 0xFF00FFu);
 }
 
-// Only an empty entry is refused: blanks and line breaks alone are text and are saved as typed.
+// Only an empty entry is refused: blanks and line breaks alone are text and are saved as typed, and
+// a text saved twice is two entries.
 TEST_F(DiaryWindows, OnlyAnEmptyEntryIsRefused) {
     struct Case {
         const char* text;
@@ -278,6 +283,8 @@ TEST_F(DiaryWindows, OnlyAnEmptyEntryIsRefused) {
         {" ", "保存成功!", "test_diary_windows", 1},
         {"\r\n\r\n", "保存成功!", "test_diary_windows", 2},
         {"\t", "保存成功!", "test_diary_windows", 3},
+        {"同一篇", "保存成功!", "test_diary_windows", 4},
+        {"同一篇", "保存成功!", "test_diary_windows", 5},  // the same text again is another entry
     };
     NewF->Show();
     Pump();
@@ -333,6 +340,48 @@ TEST_F(DiaryWindows, TheMainWindowsCaptionsStandOutFromItsPicture) {
         ASSERT_GT(letters, 50) << "the caption is drawn";
         const double behind = sum / letters;
         EXPECT_GE((std::max(behind, green) + 0.05) / (std::min(behind, green) + 0.05), 3.0);
+    }
+}
+
+// The two fields of the password change compare exactly (letter case and blanks count); two empty
+// fields agree and set the empty password. Either way both fields are emptied and the first has the
+// focus.
+TEST_F(DiaryWindows, ThePasswordChangeComparesItsTwoFieldsExactly) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* box;
+        const char* caption;
+        const char* stored;  // the password the account has afterwards
+    };
+    const Case cases[] = {
+        {"Abc", "abc", "两次输入密码不一样!", "Error", "secret"},
+        {"abc ", "abc", "两次输入密码不一样!", "Error", "secret"},
+        {"", "", "修改成功", "test_diary_windows", ""},
+        {"新密码", "新密码", "修改成功", "test_diary_windows", "新密码"},
+    };
+    auto storedHash = [this] {
+        auto q = Query("select * from Admin where UserName='Diary'");
+        q->Open();
+        return q->FieldByName("PassWord")->AsString();
+    };
+    ChangePwF->Show();
+    Pump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + "|" + c.second);
+        ut::ClearMessageBoxes();
+        ChangePwF->Edit1->Text = A936(c.first);
+        ChangePwF->Edit2->Text = A936(c.second);
+        ut::WhenIdle([] { ut::Answer("OK"); });
+        Click(ChangePwF->SpeedButton1);
+        ASSERT_EQ(ut::MessageBoxes().size(), 1u);
+        EXPECT_EQ(ut::MessageBoxes()[0].text, std::string(A936(c.box)));
+        EXPECT_EQ(ut::MessageBoxes()[0].caption, c.caption);
+        EXPECT_EQ(ChangePwF->Edit1->Text().str(), "");
+        EXPECT_EQ(ChangePwF->Edit2->Text().str(), "");
+        EXPECT_EQ(GetFocus(), ChangePwF->Edit1->Handle());
+        EXPECT_TRUE(LoginPasswordMatches(storedHash(), A936(c.stored)));
+        EXPECT_TRUE(IsWindowVisible(ChangePwF->Handle())) << "the window stays open";
     }
 }
 
