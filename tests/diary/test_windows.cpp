@@ -269,6 +269,39 @@ TEST_F(DiaryWindows, PicturesAndFacesAreAsLaidOut) {
     for (uint32_t px : shot.pixels) ASSERT_NE(px & 0xFFFFFFu, 0xFF00FFu);
 }
 
+// Every window opens at its layout's screen position (not centred) with its client area, framed and
+// captioned or bare as its border style says.
+TEST_F(DiaryWindows, EveryWindowOpensWhereItsLayoutPutsIt) {
+    struct Place {
+        TForm* form;
+        int left, top, clientWidth, clientHeight;
+        bool frame;
+    };
+    const Place places[] = {
+        {LoginF, 505, 235, 241, 113, false}, {MainF, 220, 140, 112, 303, true},  {NewF, 433, 134, 378, 315, true},
+        {EditF, 342, 134, 554, 315, true},   {AboutF, 494, 251, 263, 89, false}, {ChangePwF, 522, 235, 209, 113, false},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.form->Name.str());
+        p.form->Show();
+        Pump();
+        RECT window{}, client{};
+        ASSERT_TRUE(GetWindowRect(p.form->Handle(), &window));
+        ASSERT_TRUE(GetClientRect(p.form->Handle(), &client));
+        EXPECT_EQ(window.left, p.left);
+        EXPECT_EQ(window.top, p.top);
+        EXPECT_EQ(client.right - client.left, p.clientWidth);
+        EXPECT_EQ(client.bottom - client.top, p.clientHeight);
+        const bool framed = window.bottom - window.top > p.clientHeight;
+        EXPECT_EQ(framed, p.frame);
+        EXPECT_EQ(framed, (GetWindowLongA(p.form->Handle(), GWL_STYLE) & WS_CAPTION) == WS_CAPTION);
+    }
+    const LONG mainStyle = GetWindowLongA(MainF->Handle(), GWL_STYLE);
+    EXPECT_TRUE(mainStyle & WS_MINIMIZEBOX);
+    EXPECT_FALSE(mainStyle & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(mainStyle & WS_THICKFRAME) << "fixed size";
+}
+
 // Only an empty entry is refused: blanks and line breaks alone are text and are saved as typed, and
 // a text saved twice is two entries.
 TEST_F(DiaryWindows, OnlyAnEmptyEntryIsRefused) {
