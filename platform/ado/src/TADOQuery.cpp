@@ -1,7 +1,5 @@
 #include "TADOQuery.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "EDatabaseError.h"
+#include "ResultReader.h"
 #include "SqlConnection.h"
 #include "SysUtils.h"
 #include "cp936.h"
@@ -34,103 +33,6 @@ TFieldType TypeOfDecl(const char* decl) {
     if (d.find("REAL") != std::string::npos || d.find("FLOA") != std::string::npos || d.find("DOUB") != std::string::npos) return ftFloat;
     if (d.find("BLOB") != std::string::npos) return ftBlob;
     return ftString;
-}
-
-// The code page 936 bytes of every character of the Basic Multilingual Plane, as the system's
-// converter gives them one by one: 0 for a character the code page lacks, a single byte as 0x00XX, two
-// bytes as 0xXXYY. Made once, on the first text that is not ASCII.
-const std::vector<uint16_t>& Cp936OfBmp() {
-    static const std::vector<uint16_t> table = [] {
-        std::vector<uint16_t> t(0x10000, 0);
-        for (uint32_t c = 1; c < 0x80; ++c) t[c] = static_cast<uint16_t>(c);
-        iconv_t cd = iconv_open("CP936", "UTF-8");
-        if (cd == reinterpret_cast<iconv_t>(-1)) return t;
-        for (uint32_t c = 0x80; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF) continue;
-            char in[3];
-            size_t n = 0;
-            if (c < 0x800) {
-                in[n++] = static_cast<char>(0xC0 | (c >> 6));
-            } else {
-                in[n++] = static_cast<char>(0xE0 | (c >> 12));
-                in[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            }
-            in[n++] = static_cast<char>(0x80 | (c & 0x3F));
-            char out[8];
-            char* src = in;
-            char* dst = out;
-            size_t srcLeft = n, dstLeft = sizeof out;
-            size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            size_t got = static_cast<size_t>(dst - out);
-            if (r == static_cast<size_t>(-1) || srcLeft != 0) continue;
-            if (got == 1 && out[0] != 0) t[c] = static_cast<unsigned char>(out[0]);
-            if (got == 2) t[c] = static_cast<uint16_t>((static_cast<unsigned char>(out[0]) << 8) | static_cast<unsigned char>(out[1]));
-        }
-        iconv_close(cd);
-        return t;
-    }();
-    return table;
-}
-
-// The engine's UTF-8 text as code page 936, the same bytes utf8_to_cp936 gives: a character the code
-// page lacks, and every byte that is not part of a well-formed character, becomes one "?" per byte.
-AnsiString Cp936FromUtf8(const char* text, size_t size) {
-    std::string_view in(text ? text : "", text ? size : 0);
-    size_t i = 0;
-    while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80) ++i;
-    if (i == in.size()) return AnsiString(in);
-    const std::vector<uint16_t>& table = Cp936OfBmp();
-    std::string out(in.size(), '\0');  // never longer: each character gives at most its own count of bytes
-    char* o = out.data() + i;
-    std::copy(in.data(), in.data() + i, out.data());
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(in.data());
-    const size_t n = in.size();
-    while (i < n) {
-        unsigned char b = p[i];
-        if (b < 0x80) {
-            *o++ = static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        // a well-formed character of three or two bytes (no overlong form, no surrogate)
-        uint32_t c = 0;
-        size_t len = 0;
-        if ((b & 0xF0) == 0xE0 && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
-            c = ((b & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-            len = (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) ? 0 : 3;
-        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
-            c = ((b & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
-            len = 2;
-        }
-        uint16_t code = len ? table[c] : 0;
-        if (code == 0) {  // one byte at a time, as the converter skips them
-            *o++ = '?';
-            ++i;
-            continue;
-        }
-        if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
-        *o++ = static_cast<char>(code & 0xFF);
-        i += len;
-    }
-    out.resize(static_cast<size_t>(o - out.data()));
-    return AnsiString(std::move(out));
-}
-
-Variant ReadColumn(sqlite3_stmt* st, int i) {
-    switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
-        case SQLITE_TEXT: {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            return Variant(Cp936FromUtf8(t, static_cast<size_t>(sqlite3_column_bytes(st, i))));
-        }
-        case SQLITE_BLOB: {
-            const char* b = static_cast<const char*>(sqlite3_column_blob(st, i));
-            return Variant(AnsiString(std::string(b ? b : "", static_cast<size_t>(sqlite3_column_bytes(st, i)))));
-        }
-        default: return Variant::Null();
-    }
 }
 
 // Binds one value; false when the value was never set.
@@ -278,14 +180,11 @@ void TADOQuery::InternalOpen(std::vector<FieldDef>& defs, std::vector<TRecordBuf
     }
     if (!oneTable || table_.empty()) keyColumn_ = -1;
 
+    ResultReader reader(n, rows);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        TRecordBuffer r;
-        r.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) r.push_back(ReadColumn(st, i));
-        rows.push_back(std::move(r));
-    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) reader.Add(st);
     if (rc != SQLITE_DONE) conn->Fail(rc, "reading the result");
+    reader.Finish();
     conn_ = std::move(conn);
 }
 
