@@ -234,10 +234,11 @@ TEST_F(DiaryProgram, TypingIntoAnEmptyResultSavesAnEntryWithTextOnly) {
 // pasting it onto itself) is saved whole and shown whole again by the keyword search.
 TEST_F(DiaryProgram, AVeryLongEntryIsSavedAndShownWhole) {
     std::string typed;
-    for (int i = 0; i < 1000; ++i) typed += i % 100 == 99 ? "尾" : "长";
+    // 125 characters typed, then doubled eight times by copy and paste.
+    for (int i = 0; i < 125; ++i) typed += i % 100 == 99 ? "尾" : "长";
     std::string whole = typed, doubling;
-    for (int i = 0; i < 5; ++i) whole += whole, doubling += "key Ctrl+A\nkey Ctrl+C\nkey Ctrl+End\nkey Ctrl+V\n";
-    ASSERT_EQ(whole.size(), 32u * 3000u);  // 64,000 bytes at run time
+    for (int i = 0; i < 8; ++i) whole += whole, doubling += "key Ctrl+A\nkey Ctrl+C\nkey Ctrl+End\nkey Ctrl+V\n";
+    ASSERT_EQ(whole.size(), 256u * 375u);  // 64,000 bytes at run time
     const std::string script = LogIn() + "click 新建日记\nwait 新建日记\ntype " + typed + "\n" + doubling + "click 保存\n" +
                                Box("diary", "保存成功!") +
                                "click 关闭\nclick 整理日记\nwait 整理日记\nclick 模糊查询\nclick Edit4\ntype 尾长\n"
