@@ -93,7 +93,10 @@ protected:
             "[file]\nsource = " + Source("deep.dat", std::string(40000, 'd')) +
             "\nname = deep.dat\nsubfolder = data\\more\npacked = TRUE\n"
             "[file]\nsource = " + Source("sys.dll", std::string(9000, 's')) + "\nname = sys.dll\nfolder = SYSTEM_FOLDER\n"
-            "[file]\nsource = " + Source("probe.ocx", host_file(PROBE_CONTROL)) + "\nname = probe.ocx\n";
+            "[file]\nsource = " + Source("probe.ocx", host_file(PROBE_CONTROL)) + "\nname = probe.ocx\n"
+            // A file that was there before: kept by its copy mode, so not logged and never deleted.
+            "[file]\nsource = " + Source("before.dll", "the package's own") +
+            "\nname = before.dll\nfolder = SYSTEM_FOLDER\ncopy = NOTEXIST_COPY\n";
         std::ofstream(src_ + "/setup.ini") << manifest;
         const std::string cmd = std::string("'") + PACK_TOOL + "' setup --manifest '" + src_ + "/setup.ini' --image '" +
                                 SETUP_PROGRAM + "' --output '" + root.host("C:\\dl\\setup.exe") + "' 2>&1";
