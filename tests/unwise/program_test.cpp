@@ -32,9 +32,10 @@ TEST_F(UnwiseProgram, TheFirstProcessStartsItsCopyWithTheLog) {
     } cases[] = {
         {"C:\\Program Files\\" + kTitle + " App\\", "UNWISE.EXE", false},
         {"C:\\App\\", "unwise.exe", true},
+        {kTemp, "unwise.exe", false},  // started in the temporary folder itself: the copy lies beside it
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.folder + c.name);
         WriteUninstaller(c.folder, c.name);
         Put(c.folder + "setup.log", Log({c.folder + "a.txt"}, {}, {}));
         Put(c.folder + "a.txt", "installed");
