@@ -30,6 +30,7 @@ void ResultReader::Stop() {
     if (!worker_.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(mu_);
+        queue_.clear();  // the rows are not wanted any more
         done_ = true;
     }
     cv_.notify_one();
@@ -98,21 +99,28 @@ void ResultReader::HandOver() {
         current_->used = current_->rows = 0;
         return;
     }
-    auto next = NewBlock();
     {
         std::lock_guard<std::mutex> lock(mu_);
         queue_.push_back(std::move(current_));
+        if (!spare_.empty()) {
+            current_ = std::move(spare_.back());
+            spare_.pop_back();
+        }
     }
     cv_.notify_one();
-    current_ = std::move(next);
+    if (!current_) current_ = NewBlock();
 }
 
 void ResultReader::Work() {
     try {
+        std::unique_ptr<Block> b;
         for (;;) {
-            std::unique_ptr<Block> b;
             {
                 std::unique_lock<std::mutex> lock(mu_);
+                if (b) {
+                    b->used = b->rows = 0;
+                    spare_.push_back(std::move(b));
+                }
                 cv_.wait(lock, [this] { return !queue_.empty() || done_; });
                 if (queue_.empty()) return;
                 b = std::move(queue_.front());

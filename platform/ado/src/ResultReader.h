@@ -21,7 +21,7 @@ class ResultReader {
 public:
     // Rows go to `rows`, which only the reader touches until Finish returns.
     ResultReader(int columns, std::vector<TRecordBuffer>& rows);
-    // Stops the second thread (a failed read leaves the rows as far as they came).
+    // Stops the second thread; after a failed read (no Finish) the rows are a first part of the result.
     ~ResultReader();
     ResultReader(const ResultReader&) = delete;
     ResultReader& operator=(const ResultReader&) = delete;
@@ -53,6 +53,7 @@ private:
     std::mutex mu_;
     std::condition_variable cv_;
     std::deque<std::unique_ptr<Block>> queue_;  // full blocks the second thread has not taken yet
+    std::vector<std::unique_ptr<Block>> spare_;  // blocks it is done with, to be filled again
     bool done_ = false;                         // no more blocks will come
     std::exception_ptr failure_;
     std::thread worker_;
