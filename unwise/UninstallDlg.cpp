@@ -273,7 +273,9 @@ void CUninstallDlg::RunUninstall(CUninstallApp& app, const CString& logFolder) {
 
     if (!app.m_strSoftwareKey.IsEmpty()) {
         m_Status.SetWindowText(A936("正在删除注册表信息"));
-        DeleteKeyTree(HKEY_CURRENT_USER, CString("Software\\") + app.m_strSoftwareKey);
+        // A name of backslashes alone names no key below Software: Software itself would go.
+        if (app.m_strSoftwareKey.SpanIncluding("\\") != app.m_strSoftwareKey)
+            DeleteKeyTree(HKEY_CURRENT_USER, CString("Software\\") + app.m_strSoftwareKey);
         Sleep(kPauseMs);
     }
 

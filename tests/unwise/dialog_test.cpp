@@ -175,6 +175,41 @@ TEST_F(UninstallDialogTest, TheIconComesFromTheTailWhenItHasOne) {
     }
 }
 
+// The key under HKEY_CURRENT_USER\Software goes with its sub-keys, and nothing above it or beside
+// it; a name gives its status line and pause, an empty one neither.
+TEST_F(UninstallRun, TheSoftwareKeyGoesAndNothingAboveIt) {
+    const struct {
+        const char* name;
+        bool testSoftGone;
+        DWORD pauses;
+    } cases[] = {
+        {"TestSoft", true, 2},
+        {"\\TestSoft\\", true, 2},
+        {"", false, 1},
+        {"\\", false, 2},  // names no key below Software
+        {"\\\\\\", false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeKey(HKEY_CURRENT_USER, "Software\\TestSoft\\Sub", "Install_Path");
+        MakeKey(HKEY_CURRENT_USER, "Software\\Other", "Kept");
+        app.m_strSoftwareKey = c.name;
+        Installed(LogText({}, {}, {}));
+        DWORD started = 0, ended = 0;
+        Run({[&] {
+                 started = GetTickCount();
+                 Press(IDOK);
+             },
+             [&] {
+                 ended = GetTickCount();
+                 Press(IDOK);
+             }});
+        EXPECT_EQ(ended - started, c.pauses * 500);
+        EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, "Software\\TestSoft"), !c.testSoftGone);
+        EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, "Software\\Other", "Kept"));
+    }
+}
+
 // What a log that is empty, cut or written with other line ends gives: the passes that find the end
 // of the file end there; each pause marks a step that found something.
 TEST_F(UninstallRun, LogsThatAreEmptyCutOrOddlyEnded) {
