@@ -55,7 +55,8 @@ void DeleteTree(LPCSTR folder) {
         const CString path = find.GetFilePath();
         if (find.IsDirectory()) {
             SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-            if (!RemoveDirectoryA(path)) {
+            // A linked folder goes as a link: what it points at lies outside and stays.
+            if (!RemoveDirectoryA(path) && !find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT)) {
                 DeleteTree(path);
                 RemoveDirectoryA(path);
             }
@@ -79,7 +80,8 @@ void ForEachLeftFile(LPCSTR folder, const std::function<void(const CString&)>& a
     while (more) {
         more = find.FindNextFile();
         if (find.IsDots()) continue;
-        if (find.IsDirectory())
+        // A linked folder is listed as it stands, never searched: what it points at lies outside.
+        if (find.IsDirectory() && !find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT))
             ForEachLeftFile(find.GetFilePath(), add);
         else
             add(find.GetFilePath());

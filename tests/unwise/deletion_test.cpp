@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Deletion.h"
@@ -200,6 +201,22 @@ TEST_F(FolderTree, LeftFilesAreEveryFileAtAnyDepth) {
     EXPECT_TRUE(files.empty());
     ForEachLeftFile("C:\\NoSuchFolder", [&](const CString& path) { files.emplace_back(path); });
     EXPECT_TRUE(files.empty());
+}
+
+// A folder linked into the installation folder from outside is listed and removed as a link; what
+// it points at stays.
+TEST_F(FolderTree, ALinkedFolderGoesAsALinkAndItsTargetStays) {
+    ASSERT_EQ(symlink(root.host("C:\\Keep").c_str(), root.host("C:\\App\\a\\keep-link").c_str()), 0);
+    std::vector<std::string> files;
+    ForEachLeftFile("C:\\App\\a", [&](const CString& path) { files.emplace_back(path); });
+    const std::vector<std::string> expect = {"C:\\App\\a\\2.txt", "C:\\App\\a\\b\\3.txt",
+                                             "C:\\App\\a\\keep-link"};
+    EXPECT_EQ(files, expect);
+    CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+    RemoveFolder("C:\\App");
+    EXPECT_FALSE(exists("C:\\App"));
+    EXPECT_EQ(get_file("C:\\Keep\\k.txt"), "C:\\Keep\\k.txt");
 }
 
 // The folders that are never emptied as a whole: drive roots and the machine's standard folders,

@@ -381,7 +381,7 @@ DWORD GetFileAttributesA(LPCSTR lpFileName) {
         SetLastError(ERROR_INVALID_NAME);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return kint::attributes_of(r.host, r.st);
+    return kint::attributes_of(r.host, r.st, r.is_link);
 }
 
 BOOL GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
@@ -453,6 +453,14 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
     if (read_only(r)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
+    }
+    // A linked folder is a reparse point: removing it removes the link, never what it points at.
+    if (r.is_link) {
+        if (unlink(r.host.c_str()) != 0) {
+            SetLastError(kint::win_error(errno));
+            return FALSE;
+        }
+        return TRUE;
     }
     // The process's current folder is in use, as on Windows.
     Resolved cur;

@@ -72,8 +72,10 @@ bool name_matches(const std::string& pattern, const std::string& name) {
 bool fill(const Entry& e, WIN32_FIND_DATAA* d) {
     struct stat st {};
     if (stat(e.host.c_str(), &st) != 0) return false;
+    struct stat ls {};
+    const bool link = lstat(e.host.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode);
     std::memset(d, 0, sizeof *d);
-    d->dwFileAttributes = kint::attributes_of(e.host, st);
+    d->dwFileAttributes = kint::attributes_of(e.host, st, link);
     d->ftCreationTime = kint::to_filetime(st.st_mtim);
     d->ftLastAccessTime = kint::to_filetime(st.st_atim);
     d->ftLastWriteTime = kint::to_filetime(st.st_mtim);

@@ -20,6 +20,7 @@ struct Resolved {
     bool parent_exists = false;
     bool trailing_sep = false;  // the path ended in a separator
     bool is_root = false;       // the path is a drive root
+    bool is_link = false;       // the host path is a symbolic link: a reparse point
     struct stat st {};
 };
 // Resolve a Windows path; on failure sets the Windows error code in err.
@@ -58,8 +59,9 @@ bool running_program(const std::string& host, const struct stat& st);
 DWORD stored_attributes(const std::string& host, const struct stat& st);
 bool store_attributes(const std::string& host, const struct stat& st, DWORD bits);
 void forget_attributes(const std::string& host, const struct stat& st);
-// Full GetFileAttributesA value of an existing path.
-DWORD attributes_of(const std::string& host, const struct stat& st);
+// Full GetFileAttributesA value of an existing path (st as stat gives it); link: the path itself is a
+// symbolic link, which Windows shows as a reparse point.
+DWORD attributes_of(const std::string& host, const struct stat& st, bool link = false);
 // Tests: keep attributes in the side table even where extended attributes work.
 void force_side_table(bool on);
 

@@ -210,9 +210,10 @@ DWORD stored_attributes(const std::string& host, const struct stat& st) {
     return S_ISDIR(st.st_mode) ? 0 : FILE_ATTRIBUTE_ARCHIVE;
 }
 
-DWORD attributes_of(const std::string& host, const struct stat& st) {
+DWORD attributes_of(const std::string& host, const struct stat& st, bool link) {
     DWORD a = stored_attributes(host, st);
     if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
+    if (link) a |= FILE_ATTRIBUTE_REPARSE_POINT;
     return a ? a : FILE_ATTRIBUTE_NORMAL;
 }
 

@@ -310,6 +310,8 @@ bool resolve_locked(State& s, const std::string& in, kint::Resolved& r, DWORD& e
     if (present && stat(host.c_str(), &r.st) == 0) {
         r.exists = true;
         r.is_dir = S_ISDIR(r.st.st_mode);
+        struct stat ls {};
+        r.is_link = lstat(host.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode);
     }
     return true;
 }

@@ -344,6 +344,32 @@ TEST_F(Files, Folders) {
     EXPECT_FALSE(exists("C:\\one"));
 }
 
+// A host symbolic link shows as a reparse point; removing a linked folder removes the link and
+// leaves what it points at.
+TEST_F(Files, LinksAreReparsePointsAndRemovingOneKeepsItsTarget) {
+    ASSERT_TRUE(CreateDirectoryA("C:\\target", nullptr));
+    ASSERT_TRUE(put_file("C:\\target\\kept.txt", "kept"));
+    ASSERT_TRUE(CreateDirectoryA("C:\\app", nullptr));
+    ASSERT_TRUE(put_file("C:\\app\\plain.txt", "x"));
+    ASSERT_EQ(symlink(root.host("C:\\target").c_str(), root.host("C:\\app\\linked").c_str()), 0);
+    ASSERT_EQ(symlink(root.host("C:\\target\\kept.txt").c_str(), root.host("C:\\app\\file-link").c_str()), 0);
+
+    EXPECT_EQ(GetFileAttributesA("C:\\app\\linked"), DWORD(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    EXPECT_TRUE(GetFileAttributesA("C:\\app\\file-link") & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_FALSE(GetFileAttributesA("C:\\app\\plain.txt") & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_FALSE(GetFileAttributesA("C:\\target") & FILE_ATTRIBUTE_REPARSE_POINT);
+    WIN32_FIND_DATAA d{};
+    HANDLE h = FindFirstFileA("C:\\app\\linked", &d);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(d.dwFileAttributes, DWORD(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    FindClose(h);
+
+    EXPECT_TRUE(RemoveDirectoryA("C:\\app\\linked"));  // though its target is not empty
+    EXPECT_TRUE(DeleteFileA("C:\\app\\file-link"));
+    EXPECT_FALSE(exists("C:\\app\\linked"));
+    EXPECT_EQ(get_file("C:\\target\\kept.txt"), "kept");
+}
+
 TEST_F(Files, CopyAndMove) {
     std::string big(200000, 'q');
     ASSERT_TRUE(put_file("C:\\src.bin", big));
