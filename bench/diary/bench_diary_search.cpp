@@ -2,7 +2,8 @@
 // Open to record count, which connects, keys the file, fetches the whole result into the client-side
 // set and finishes the statement) against the engine's own C interface called in process on the same
 // file with the same key (open, key, prepare, bind, step through every row). Both open and key the file
-// for every search, as each Open of the query does. Prints the ratios at the end.
+// for every search, as each Open of the query does. Also runs both sides of each search back to back
+// in pairs. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 #ifndef SQLITE_HAS_CODEC
 #define SQLITE_HAS_CODEC 1
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <vector>
 #include <cstdio>
@@ -117,43 +119,95 @@ struct RawParam {
 };
 
 // The engine's own C interface, in process, on the same file with the same key: open, key, prepare,
-// bind, step through every row reading each column, finalize, close.
-void RawToCount(benchmark::State& state, const char* sql, const std::vector<RawParam>& params) {
-    const std::string& file = M().file;
-    int count = 0;
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_key(db, kKey, static_cast<int>(strlen(kKey))) != SQLITE_OK) {
-            sqlite3_close(db);
-            state.SkipWithError("cannot open the database");
-            return;
-        }
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            sqlite3_close(db);
-            return;
-        }
-        for (size_t i = 0; i < params.size(); ++i)
-            sqlite3_bind_text(st, static_cast<int>(i + 1), params[i].text.data(), static_cast<int>(params[i].text.size()), SQLITE_STATIC);
-        int n = sqlite3_column_count(st);
-        count = 0;
-        size_t bytes = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < n; ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_INTEGER)
-                    bytes += static_cast<size_t>(sqlite3_column_int64(st, c));
-                else
-                    bytes += static_cast<size_t>(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) != nullptr);
-            }
-            ++count;
-        }
-        benchmark::DoNotOptimize(bytes);
-        sqlite3_finalize(st);
+// bind, step through every row reading each column, finalize, close. The row count, or -1 with the
+// engine's message in `error`.
+int RawSearch(const char* sql, const std::vector<RawParam>& params, std::string& error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(M().file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_key(db, kKey, static_cast<int>(strlen(kKey))) != SQLITE_OK) {
         sqlite3_close(db);
+        error = "cannot open the database";
+        return -1;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return -1;
+    }
+    for (size_t i = 0; i < params.size(); ++i)
+        sqlite3_bind_text(st, static_cast<int>(i + 1), params[i].text.data(), static_cast<int>(params[i].text.size()), SQLITE_STATIC);
+    int n = sqlite3_column_count(st);
+    int count = 0;
+    size_t bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_INTEGER)
+                bytes += static_cast<size_t>(sqlite3_column_int64(st, c));
+            else
+                bytes += static_cast<size_t>(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) != nullptr);
+        }
+        ++count;
+    }
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return count;
+}
+
+void RawToCount(benchmark::State& state, const char* sql, const std::vector<RawParam>& params) {
+    int count = 0;
+    std::string error;
+    for (auto _ : state) {
+        count = RawSearch(sql, params, error);
+        if (count < 0) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
     }
     state.counters["rows"] = count;
+}
+
+// The ratio of each pair of one search of each side run back to back (the order changing from pair
+// to pair), by search: a change of the machine's load between repetitions falls on both sides of a pair.
+std::map<std::string, std::vector<double>>& PairRatios() {
+    static std::map<std::string, std::vector<double>> ratios;
+    return ratios;
+}
+
+void Paired(benchmark::State& state, const char* name, const char* sql, const std::function<void(TADOQuery&)>& params, const char* rawSql,
+            const std::vector<RawParam>& rawParams) {
+    using Clock = std::chrono::steady_clock;
+    TADOQuery q(nullptr);
+    q.ConnectionString = M().conn;
+    std::string error;
+    bool queryFirst = PairRatios()[name].size() % 2 == 0;
+    for (auto _ : state) {
+        double query = 0, raw = 0;
+        for (int side = 0; side < 2; ++side) {
+            auto start = Clock::now();
+            if ((side == 0) == queryFirst) {
+                q.Close();
+                q.SQL->Clear();
+                q.SQL->Add(sql);
+                params(q);
+                q.Open();
+                int count = q.RecordCount;
+                benchmark::DoNotOptimize(count);
+                query = std::chrono::duration<double>(Clock::now() - start).count();
+            } else {
+                if (RawSearch(rawSql, rawParams, error) < 0) {
+                    state.SkipWithError(error.c_str());
+                    return;
+                }
+                raw = std::chrono::duration<double>(Clock::now() - start).count();
+            }
+        }
+        queryFirst = !queryFirst;
+        PairRatios()[name].push_back(query / raw);
+        state.SetIterationTime(query + raw);
+    }
+    q.Close();
 }
 
 const char* const kKeywordSql = "Select * From Diary Where Content Like :Content";
@@ -181,6 +235,27 @@ void BM_OneDay_Query(benchmark::State& state) {
     OpenToCount(state, kDaySql, [](TADOQuery& q) { q.Parameters->ParamByName("Date")->Value = StrToDate("2004-8-5"); });
 }
 void BM_OneDay_Raw(benchmark::State& state) { RawToCount(state, "select * from Diary where Write_Date=?1", {{"2004-08-05"}}); }
+
+void BM_Keyword_Paired(benchmark::State& state) {
+    Paired(
+        state, "Keyword", kKeywordSql,
+        [](TADOQuery& q) { q.Parameters->ParamByName("Content")->Value = AnsiString("%") + utf8_to_cp936(kKeyword) + "%"; },
+        "Select * From Diary Where Content Like ?1", {{std::string("%") + kKeyword + "%"}});
+}
+void BM_DateRange_Paired(benchmark::State& state) {
+    Paired(
+        state, "DateRange", kRangeSql,
+        [](TADOQuery& q) {
+            q.Parameters->ParamByName("Date1")->Value = StrToDate("2004-1-1");
+            q.Parameters->ParamByName("Date2")->Value = StrToDate("2004-12-31");
+        },
+        "select * from Diary where Write_Date>=?1 and Write_Date<=?2", {{"2004-01-01"}, {"2004-12-31"}});
+}
+void BM_OneDay_Paired(benchmark::State& state) {
+    Paired(
+        state, "OneDay", kDaySql, [](TADOQuery& q) { q.Parameters->ParamByName("Date")->Value = StrToDate("2004-8-5"); },
+        "select * from Diary where Write_Date=?1", {{"2004-08-05"}});
+}
 
 double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
@@ -220,15 +295,25 @@ public:
             std::printf("%-10s %7.0f | %7.1f (%6.1f) | %7.1f (%6.1f) | %12.3f %12.3f\n", s, q->second.rows, q->second.median, q->second.min,
                         r->second.median, r->second.min, q->second.median / r->second.median, q->second.min / r->second.min);
         }
+        std::printf("\nthe same, each pair of one search of each side back to back (ratio = query / raw per pair)\n");
+        std::printf("%-10s %7s | %12s %12s %12s\n", "search", "pairs", "ratio median", "ratio min", "ratio max");
+        for (const char* s : {"Keyword", "DateRange", "OneDay"}) {
+            auto it = PairRatios().find(s);
+            if (it == PairRatios().end() || it->second.empty()) continue;
+            std::vector<double> v = it->second;
+            std::sort(v.begin(), v.end());
+            double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+            std::printf("%-10s %7zu | %12.3f %12.3f %12.3f\n", s, v.size(), median, v.front(), v.back());
+        }
     }
 };
 
 }  // namespace
 
-#define DIARY_SEARCH(fn)                                                                          \
-    BENCHMARK(fn)                                                                                 \
-        ->Unit(benchmark::kMillisecond)                                                           \
-        ->UseRealTime()                                                                           \
+#define DIARY_SEARCH(fn) DIARY_RUNS(BENCHMARK(fn)->UseRealTime())
+#define DIARY_PAIRS(fn) DIARY_RUNS(BENCHMARK(fn)->UseManualTime())
+#define DIARY_RUNS(b)                                                                             \
+    b->Unit(benchmark::kMillisecond)                                                              \
         ->Iterations(5)                                                                           \
         ->Repetitions(9)                                                                          \
         ->ComputeStatistics("min", [](const std::vector<double>& v) { return Min(v); })            \
@@ -241,6 +326,10 @@ DIARY_SEARCH(BM_DateRange_Query);
 DIARY_SEARCH(BM_DateRange_Raw);
 DIARY_SEARCH(BM_OneDay_Query);
 DIARY_SEARCH(BM_OneDay_Raw);
+// The pairs: 9 repetitions of 5 pairs each, in the same random order among the others.
+DIARY_PAIRS(BM_Keyword_Paired);
+DIARY_PAIRS(BM_DateRange_Paired);
+DIARY_PAIRS(BM_OneDay_Paired);
 
 int main(int argc, char** argv) {
     // The repetitions of all six run in random order, so a change of the machine's load between them
