@@ -83,10 +83,11 @@ void ResultReader::Add(sqlite3_stmt* st) {
         }
     }
     ++b.rows;
-    if (b.used >= kBlockBytes) HandOver();
+    if (b.used >= limit_) HandOver();
 }
 
 void ResultReader::HandOver() {
+    limit_ = kBlockBytes;
     if (!worker_.joinable() && !inline_) {
         try {
             worker_ = std::thread([this] { Work(); });

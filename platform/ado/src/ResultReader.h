@@ -31,8 +31,10 @@ public:
     // Every row is in `rows` when it returns; rethrows a failure of the second thread.
     void Finish();
 
-    // Bytes of cells a block holds before it is handed over.
-    static constexpr size_t kBlockBytes = 64 * 1024;
+    // Bytes of cells a block holds before it is handed over: the first block is small, so the second
+    // thread starts early; the later ones are larger, so it is woken less often.
+    static constexpr size_t kFirstBlockBytes = 64 * 1024;
+    static constexpr size_t kBlockBytes = 256 * 1024;
 
 private:
     struct Block {
@@ -57,5 +59,6 @@ private:
     bool done_ = false;                         // no more blocks will come
     std::exception_ptr failure_;
     std::thread worker_;
+    size_t limit_ = kFirstBlockBytes;  // the size at which the current block is handed over
     bool inline_ = false;  // the second thread could not be started: blocks are turned into rows here
 };
