@@ -137,12 +137,17 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The first text that is not ASCII reads the code page's mapping from the system's converter.
+    // The first text that is not ASCII reads the code page's mapping of its direction from the system's
+    // converter.
     auto start = std::chrono::steady_clock::now();
     std::string first = utf8_to_cp936("中");
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("first conversion (reads the mapping once): %.1f ms\n", ms);
+    auto middle = std::chrono::steady_clock::now();
+    std::string back = cp936_to_utf8(first);
+    auto end = std::chrono::steady_clock::now();
+    std::printf("first conversion of each direction (reads its mapping once): to code page 936 %.1f ms, to UTF-8 %.1f ms\n",
+                std::chrono::duration<double, std::milli>(middle - start).count(), std::chrono::duration<double, std::milli>(end - middle).count());
     benchmark::DoNotOptimize(first);
+    benchmark::DoNotOptimize(back);
     T();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
