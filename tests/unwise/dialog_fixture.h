@@ -12,6 +12,7 @@
 #include "UninstallApp.h"
 #include "UninstallDlg.h"
 #include "cp936.h"
+#include "setup_log.h"
 #include "scoped_root.h"
 #include "setuphelpers.h"
 #include "shlobj.h"
@@ -24,17 +25,6 @@ namespace ut = user_testing;
 inline const std::string kTitle = A936("测试软件");
 inline const std::string kFolder = "C:\\Program Files\\" + kTitle + "\\";
 
-// setup.log as setup writes it: every line ended by CR CR LF.
-inline std::string LogText(const std::vector<std::string>& files, const std::vector<std::string>& types,
-                           const std::vector<std::string>& links) {
-    std::string s = "[FILELIST]\r\r\n";
-    for (const auto& f : files) s += f + "\r\r\n";
-    s += "\r\r\n[TYPELIST]\r\r\n";
-    for (const auto& t : types) s += t + "\r\r\n";
-    s += "\r\r\n[SHORTCUTLIST]\r\r\n";
-    for (const auto& l : links) s += l + "\r\r\n";
-    return s;
-}
 
 inline bool KeyExists(HKEY root, const std::string& path) {
     HKEY k = nullptr;

@@ -149,7 +149,7 @@ TEST_F(InstallThenUninstall, NothingSetupMadeIsLeftButTheRunningCopy) {
     const std::string group = static_cast<LPCSTR>(GetSpecialFolder(CSIDL_PROGRAMS)) + kTitle + "\\";
     const std::string sys = "C:\\WINDOWS\\system32\\";
     EXPECT_EQ(get_file(kFolder + "setup.log"),
-              Log({kFolder + "app.exe", kFolder + "readme.txt", kFolder + "data\\more\\deep.dat", sys + "sys.dll",
+              LogText({kFolder + "app.exe", kFolder + "readme.txt", kFolder + "data\\more\\deep.dat", sys + "sys.dll",
                    kFolder + "probe.ocx"},
                   {"tst"}, {desktop + "app.lnk", start + "app.lnk", group + "Tools\\app.lnk", group + "readme.lnk"}));
     const struct {
@@ -222,10 +222,10 @@ TEST_F(InstallThenUninstall, EveryFormOfTheLogIsReadBack) {
          "[file]\nsource = " + Source("a.exe", "exe") + "\nname = a.exe\nshortcuts = 5\n[file]\nsource = " +
              Source("a.dll", "dll") + "\nname = a.dll\nshortcuts = 4\n",
          "click 1003\n",
-         Log({kFolder + "a.exe", kFolder + "a.dll"}, {}, {desktop + "a.lnk", group + "a.lnk", group + "a.lnk"}), true},
+         LogText({kFolder + "a.exe", kFolder + "a.dll"}, {}, {desktop + "a.lnk", group + "a.lnk", group + "a.lnk"}), true},
         {"program group declined",
          "[file]\nsource = " + Source("a.exe", "exe") + "\nname = a.exe\nshortcuts = 5\n", "click 1003\nclick 1004\n",
-         Log({kFolder + "a.exe"}, {}, {desktop + "a.lnk"}), false},
+         LogText({kFolder + "a.exe"}, {}, {desktop + "a.lnk"}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include "SetupApp.h"
 #include "UninstallTail.h"
 #include "cp936.h"
+#include "setup_log.h"
 #include "scoped_root.h"
 #include "setuphelpers.h"
 #include "win_files.h"
@@ -23,16 +24,6 @@ inline const std::string kTitle = A936("测试软件");
 inline const std::string kTemp = "C:\\WINDOWS\\Temp\\";
 inline const std::string kCopy = kTemp + "glb1a2b.exe";
 
-inline std::string Log(const std::vector<std::string>& files, const std::vector<std::string>& types,
-                       const std::vector<std::string>& links) {
-    std::string s = "[FILELIST]\r\r\n";
-    for (const auto& f : files) s += f + "\r\r\n";
-    s += "\r\r\n[TYPELIST]\r\r\n";
-    for (const auto& t : types) s += t + "\r\r\n";
-    s += "\r\r\n[SHORTCUTLIST]\r\r\n";
-    for (const auto& l : links) s += l + "\r\r\n";
-    return s;
-}
 
 struct Outcome {
     int first = -1;      // exit code of the process started

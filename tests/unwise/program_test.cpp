@@ -12,7 +12,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(CreateDirectoryA("C:\\App", nullptr));
         Put("C:\\App\\a.txt", "installed");
-        Put("C:\\App\\setup.log", Log({"C:\\App\\a.txt"}, {}, {}));
+        Put("C:\\App\\setup.log", LogText({"C:\\App\\a.txt"}, {}, {}));
     }
     std::string Shot(const char* name) const { return root.path() + "/" + name + ".png"; }
     // The copy's whole run: the dialog, the uninstall, Finish.
@@ -37,7 +37,7 @@ TEST_F(UnwiseProgram, TheFirstProcessStartsItsCopyWithTheLog) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder + c.name);
         WriteUninstaller(c.folder, c.name);
-        Put(c.folder + "setup.log", Log({c.folder + "a.txt"}, {}, {}));
+        Put(c.folder + "setup.log", LogText({c.folder + "a.txt"}, {}, {}));
         Put(c.folder + "a.txt", "installed");
         if (c.staleCopy) {
             Put(kCopy, "an earlier run's copy");
@@ -130,7 +130,7 @@ TEST_F(UnwiseProgram, TheCopyUninstallsWithTheLogOfItsCommandLine) {
         SCOPED_TRACE(c.name);
         WriteUninstaller(kTemp, c.name);
         Put("C:\\App\\a.txt", "installed");
-        Put("C:\\App\\setup.log", Log({"C:\\App\\a.txt"}, {}, {}));
+        Put("C:\\App\\setup.log", LogText({"C:\\App\\a.txt"}, {}, {}));
         const Outcome r = Run(kTemp + c.name, c.tail, Uninstall());
         EXPECT_EQ(r.first, 0) << r.output;
         EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
@@ -144,7 +144,7 @@ TEST_F(UnwiseProgram, TheCopyUninstallsWithTheLogOfItsCommandLine) {
 // called setup.log (in any case) is used.
 TEST_F(UnwiseProgram, AMissingLogIsAskedForAndMustBeCalledSetupLog) {
     WriteUninstaller(kTemp, "glb1a2b.exe");
-    Put("C:\\App\\setup.txt", Log({"C:\\App\\a.txt"}, {}, {}));
+    Put("C:\\App\\setup.txt", LogText({"C:\\App\\a.txt"}, {}, {}));
     const struct {
         const char* name;
         std::string steps;
@@ -170,7 +170,7 @@ TEST_F(UnwiseProgram, AMissingLogIsAskedForAndMustBeCalledSetupLog) {
 // A command-line path that exists is used as the log whatever its name.
 TEST_F(UnwiseProgram, AnExistingFileOfAnyNameIsReadAsTheLog) {
     WriteUninstaller(kTemp, "glb1a2b.exe");
-    Put("C:\\App\\data.txt", Log({"C:\\App\\a.txt"}, {}, {}));
+    Put("C:\\App\\data.txt", LogText({"C:\\App\\a.txt"}, {}, {}));
     const Outcome r = Run(kCopy, "C:\\App\\data.txt",
                           "wait 测试软件\nclick 1\nexpect-text 1001 以下文件未被删除...\nexpect-text 1 全部删除\nclick 2\n");
     EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
@@ -191,7 +191,7 @@ TEST_F(UnwiseProgram, ARelativeLogPathIsTheLogInTheCurrentFolder) {
         SCOPED_TRACE(c.tail);
         Put("C:\\App\\a.txt", "installed");
         Put("C:\\App\\unwise.exe", "the uninstaller");
-        Put("C:\\App\\setup.log", Log({"C:\\App\\a.txt"}, {}, {}));
+        Put("C:\\App\\setup.log", LogText({"C:\\App\\a.txt"}, {}, {}));
         CreateDirectoryA("C:\\App\\sub", nullptr);
         Put("C:\\unwise.exe", "not this installation's");
         Put("C:\\setup.log", "not this installation's");

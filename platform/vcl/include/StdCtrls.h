@@ -207,4 +207,9 @@ protected:
     bool WantsFocusOnClick() const override { return true; }
     // Draws the face (owner-drawn button); state = ODS_ flags.
     virtual void DrawButton(HDC dc, const RECT& r, UINT state);
+    // What every button face has: the face colour, the black frame of the focused or default
+    // button, and the raised edge (sunken while pressed).
+    void DrawFrame(HDC dc, const RECT& r, bool down);
+    // The focus rectangle inside a focused button.
+    void DrawFocus(HDC dc, const RECT& r);
 };

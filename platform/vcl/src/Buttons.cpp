@@ -131,25 +131,11 @@ TBitBtn::~TBitBtn() {
 }
 
 void TBitBtn::DrawButton(HDC dc, const RECT& r, UINT state) {
-    RECT rc = r;
-    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    FillRect(dc, &rc, face);
-    DeleteObject(face);
-    bool down = state & ODS_SELECTED;
-    if (Focused() || Default) {
-        HBRUSH black = CreateSolidBrush(0);
-        FrameRect(dc, &rc, black);
-        DeleteObject(black);
-        InflateRect(&rc, -1, -1);
-    }
-    DrawEdge(dc, &rc, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    const bool down = state & ODS_SELECTED;
+    DrawFrame(dc, r, down);
     TCanvas canvas(dc);
     canvas.Font->Assign(*Font);
     DrawGlyphAndCaption(canvas, Rect(r.left, r.top, r.right, r.bottom), Glyph, NumGlyphs, enabled_, GetText(), Layout, Spacing, Margin,
                         down ? 1 : 0);
-    if (Focused()) {
-        RECT f = r;
-        InflateRect(&f, -4, -4);
-        DrawFocusRect(dc, &f);
-    }
+    DrawFocus(dc, r);
 }

@@ -474,13 +474,11 @@ void TButton::CreateParams(TCreateParams& p) {
     p.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_OWNERDRAW;
 }
 
-void TButton::DrawButton(HDC dc, const RECT& r, UINT state) {
-    TCanvas canvas(dc);
+void TButton::DrawFrame(HDC dc, const RECT& r, bool down) {
     RECT rc = r;
     HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     FillRect(dc, &rc, face);
     DeleteObject(face);
-    bool down = state & ODS_SELECTED;
     if (Focused() || Default) {
         HBRUSH black = CreateSolidBrush(0);
         FrameRect(dc, &rc, black);
@@ -488,6 +486,18 @@ void TButton::DrawButton(HDC dc, const RECT& r, UINT state) {
         InflateRect(&rc, -1, -1);
     }
     DrawEdge(dc, &rc, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+}
+
+void TButton::DrawFocus(HDC dc, const RECT& r) {
+    if (!Focused()) return;
+    RECT f = r;
+    InflateRect(&f, -4, -4);
+    DrawFocusRect(dc, &f);
+}
+
+void TButton::DrawButton(HDC dc, const RECT& r, UINT state) {
+    const bool down = state & ODS_SELECTED;
+    DrawFrame(dc, r, down);
     HGDIOBJ of = SelectObject(dc, Font->Handle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled_ ? ColorToRGB(Font->GetColor()) : GetSysColor(COLOR_GRAYTEXT));
@@ -496,11 +506,7 @@ void TButton::DrawButton(HDC dc, const RECT& r, UINT state) {
     AnsiString t = GetText();
     DrawTextA(dc, t.c_str(), t.Length(), &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, of);
-    if (Focused()) {
-        RECT f = r;
-        InflateRect(&f, -4, -4);
-        DrawFocusRect(dc, &f);
-    }
+    DrawFocus(dc, r);
 }
 
 void TButton::WndProc(TMessage& m) {
