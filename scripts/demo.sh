@@ -35,16 +35,15 @@ folder=$(sed -n 2p "$work/installed")
 echo "installed files:"
 (cd "$installed" && find . -type f | sed 's|^\./|  |' | sort)
 
-echo "== 2. diary: its database and a run of the installed copy"
+echo "== 2. diary: a run of the installed copy on its installed database"
 db="$folder\\DATA\\Diary.mdb"
-if [ -e "$installed/DATA/Diary.mdb" ]; then
-  echo "diary database: already there ($db)"
-elif [ -n "$on_display" ] && [ -t 0 ]; then
-  echo "Creating the diary's database $db with the account \"Diary\"."
-  "$dbmaker" create "$db" Diary
-else
-  "$dbmaker" create "$db"
-  echo "diary database: $db (the scripted run adds its own account)"
+if [ ! -e "$installed/DATA/Diary.mdb" ]; then
+  echo "the demo stops here: setup installed no database ($db)"
+  exit 1
+fi
+if [ -n "$on_display" ] && [ -t 0 ]; then
+  echo "The account \"Diary\" of $db gets a password of your choice."
+  "$dbmaker" adduser "$db" Diary || "$dbmaker" passwd "$db" Diary
 fi
 if [ -n "$on_display" ]; then
   WIN_BACKEND=x11 DBMAKER=$dbmaker bash scripts/demo_diary.sh "$installed/diary.exe" "$db"

@@ -28,8 +28,9 @@ mkdir -p "$root/c"
 
 setup_image=$build/setup/setup.exe
 pack=$build/tools/pack/pack
+dbmaker=$build/tools/dbmaker/dbmaker
 art=$build/artwork/demo
-for f in "$setup_image" "$pack" "$build/diary/diary.exe" "$art/side.bmp" "$art/splash.bmp" "$art/backdrop.bmp" "$build/artwork/setup.ico"; do
+for f in "$setup_image" "$pack" "$dbmaker" "$build/diary/diary.exe" "$art/side.bmp" "$art/splash.bmp" "$art/backdrop.bmp" "$build/artwork/setup.ico"; do
   [ -e "$f" ] || { echo "demo_setup: $f is missing; build first (cmake --build $build)" >&2; exit 1; }
 done
 
@@ -41,6 +42,10 @@ title="日记本"
 FILES=()
 FILES+=("$build/diary/diary.exe|diary.exe|shortcuts=7; packed=TRUE; description=日记本")
 program='INSTALL\diary.exe'
+# The diary's empty database (no accounts yet), installed only where none is there, so a
+# reinstallation keeps the diary's entries.
+"$dbmaker" create "$work/Diary.mdb" 2> "$work/dbmaker.err" || { cat "$work/dbmaker.err" >&2; exit 1; }
+FILES+=("$work/Diary.mdb|Diary.mdb|subfolder=DATA; copy=NOTEXIST_COPY")
 printf '日记本 演示安装\r\n\r\n这是演示安装程序安装的自述文件。\r\n' > "$work/readme.txt"
 FILES+=("$work/readme.txt|readme.txt|copy=ASK_COPY")
 printf '许可协议\n\n1. 本软件为演示用途。\n2. 您可以自由地安装和卸载。\n3. 作者不对使用结果负责。\n' > "$work/license.txt"

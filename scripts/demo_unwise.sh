@@ -9,8 +9,7 @@
 # (WIN_BACKEND=x11) for a person to press "卸载" and then "完成" (or "全部删除" / "退出" when files
 # are left). Without one, or with --screenshots, it runs headless from a script that presses "卸载",
 # saves pictures of the window before and after the run into DIR (default:
-# $WINROOT/unwise-screenshots) and then leaves, so files the user made there (the diary's database)
-# stay.
+# $WINROOT/unwise-screenshots) and then leaves, so files the user added there stay.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/gcc
