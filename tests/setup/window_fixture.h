@@ -24,17 +24,12 @@ protected:
         app.m_strOwnPath = kOwnPath;
     }
     void TearDown() override {
-        for (HWND h : user_testing::TopLevelWindows(true)) DestroyWindow(h);
-        Drain();
+        user_testing::DestroyAllWindows();
         CWnd::DeleteTempMap();
         EXPECT_FALSE(stalled_) << "a message loop waited for something that never came";
     }
     // Takes every message left in the queue without handling it.
-    static void Drain() {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
+    static void Drain() { user_testing::DrainMessages(); }
 
     CSetupApp app;
     bool stalled_ = false;

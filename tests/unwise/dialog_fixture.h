@@ -63,16 +63,11 @@ protected:
         programs = static_cast<LPCSTR>(GetSpecialFolder(CSIDL_PROGRAMS));
     }
     void TearDown() override {
-        for (HWND h : ut::TopLevelWindows(true)) DestroyWindow(h);
-        Drain();
+        ut::DestroyAllWindows();
         CWnd::DeleteTempMap();
         EXPECT_FALSE(stalled_) << "a message loop waited for something that never came";
     }
-    static void Drain() {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
+    static void Drain() { ut::DrainMessages(); }
 
     // Makes the folders along a Windows path and writes the file.
     static void Put(const std::string& path, const std::string& bytes) {

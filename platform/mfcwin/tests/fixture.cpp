@@ -28,10 +28,7 @@ void MfcTest::SetUp() {
 }
 
 void MfcTest::TearDown() {
-    for (HWND h : ut::TopLevelWindows(true)) DestroyWindow(h);
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    ut::DestroyAllWindows();
     CWnd::DeleteTempMap();
     EXPECT_FALSE(stalled_) << "a message loop waited for something that never came";
 }

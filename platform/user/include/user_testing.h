@@ -37,6 +37,10 @@ size_t PendingActions();
 // ---- finding ----
 // Top-level windows, visible ones only unless all is true, top of the Z order first.
 std::vector<HWND> TopLevelWindows(bool all = false);
+// Takes every message left in this thread's queue without handling it.
+void DrainMessages();
+// Destroys every top-level window, then drains the queue: what a test leaves behind, gone.
+void DestroyAllWindows();
 // A visible top-level window with exactly this caption (code page 936), or nullptr.
 HWND FindTopLevel(const std::string& caption);
 // The topmost visible and enabled top-level window (where a person's eyes go).

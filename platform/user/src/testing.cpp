@@ -266,6 +266,17 @@ std::vector<HWND> TopLevelWindows(bool all) {
     return r;
 }
 
+void DrainMessages() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+void DestroyAllWindows() {
+    for (HWND h : TopLevelWindows(true)) DestroyWindow(h);
+    DrainMessages();
+}
+
 HWND FindTopLevel(const std::string& caption) {
     std::lock_guard<std::recursive_mutex> g(g_mu);
     for (Window* t : g_toplevels)

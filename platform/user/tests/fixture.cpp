@@ -53,10 +53,7 @@ void UserTest::SetUp() {
 }
 
 void UserTest::TearDown() {
-    for (HWND h : ut::TopLevelWindows(true)) DestroyWindow(h);
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    ut::DestroyAllWindows();
     EXPECT_FALSE(stalled_) << "a message loop waited for something that never came";
 }
 
