@@ -1,5 +1,6 @@
 // The script runner drives a modal dialog as a person would.
 #include "fixture.h"
+#include "xvfb.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -99,12 +100,10 @@ TEST_F(ScriptTest, X11WindowShowsTheComposedScreen) {
         std::ofstream f(script);
         f << "wait 问候\ntype abc\nsnapshot screen " << composed << "\nsnapshot-display " << shot << "\nkey Esc\n";
     }
-    const char* display = ":97";
-    std::string xvfb = std::string("'" XVFB_PROGRAM "' ") + display + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > '" + dir + "xvfb.pid'";
-    ASSERT_EQ(std::system(xvfb.c_str()), 0);
-    std::string cmd = "for i in $(seq 50); do [ -e /tmp/.X11-unix/X97 ] && break; sleep 0.1; done; DISPLAY=" + std::string(display) + " WIN_BACKEND=x11 WIN_SCRIPT='" + script + "' '" USER_DEMO "' > '" + out + "' 2>&1";
+    const ScopedXvfb xvfb(XVFB_PROGRAM);
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+    std::string cmd = "DISPLAY=" + xvfb.display() + " WIN_BACKEND=x11 WIN_SCRIPT='" + script + "' '" USER_DEMO "' > '" + out + "' 2>&1";
     int status = std::system(cmd.c_str());
-    std::system(("kill $(cat '" + dir + "xvfb.pid') 2>/dev/null").c_str());
     std::ifstream in(out);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(WEXITSTATUS(status), 1) << all;  // Esc cancels the dialog
